@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  int64_t frames = -1;  // -1: until quit
+  double fixedDt = 1.0 / 60.0;
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string scene = "Boot";
+  int width = 540;
+  int height = 960;
+  std::string assetDir;
+  std::string screenshot;
+};
+
+// Parses the command line. Returns an exit code when the program should stop now
+// (help shown: 0; bad flags: usage printed, non-zero).
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

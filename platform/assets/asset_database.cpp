@@ -1,0 +1,298 @@
+#include "platform/assets/asset_database.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/log.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ids of assets whose file gives none: stable across runs, positive, from the path.
+int32_t StableId(const std::string& path) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : path) h = (h ^ c) * 16777619u;
+  return static_cast<int32_t>(h & 0x3fffffff) + 1;
+}
+
+const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                             "components", "children", "prefab", "overrides"};
+
+}  // namespace
+
+AssetDatabase& AssetDatabase::get() {
+  static AssetDatabase db;
+  return db;
+}
+
+void AssetDatabase::setRoot(fs::path root) { root_ = std::move(root); }
+
+fs::path AssetDatabase::FileFor(const std::string& path) const {
+  for (const char* ext : {".asset.json", ".prefab.json"}) {
+    fs::path p = root_ / (path + ext);
+    if (fs::exists(p)) return p;
+  }
+  return root_ / (path + ".asset.json");
+}
+
+fs::path AssetDatabase::SceneFile(const std::string& name) const { return root_ / "scenes" / (name + ".scene.json"); }
+
+bool AssetDatabase::Exists(const std::string& path) const {
+  return assets_.count(path) != 0 || fs::exists(root_ / (path + ".asset.json")) ||
+         fs::exists(root_ / (path + ".prefab.json"));
+}
+
+Json AssetDatabase::ReadJson(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AssetError(file.string(), "/", "cannot open the file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    throw AssetError(file.string(), "/", "bad JSON at byte " + std::to_string(e.byte) + " (expected valid JSON)");
+  }
+}
+
+void AssetDatabase::Clear() {
+  assets_.clear();
+  loading_.clear();
+}
+
+Asset* AssetDatabase::LoadAsset(const std::string& path) {
+  if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
+  const fs::path file = FileFor(path);
+  const std::string fileName = file.string();
+  if (!fs::exists(file)) throw AssetError(fileName, "/", "no such asset \"" + path + "\"");
+  if (loading_.count(path)) throw AssetError(fileName, "/", "the prefab contains itself");
+  const bool isPrefab = fileName.size() > 12 && fileName.compare(fileName.size() - 12, 12, ".prefab.json") == 0;
+  const Json j = ReadJson(file);
+  if (!j.is_object()) throw AssetError(fileName, "/", "expected an object");
+  ReadContext ctx;
+  ctx.file = fileName;
+  ctx.db = this;
+  std::string stem = file.filename().string();
+  stem = stem.substr(0, stem.find('.'));
+
+  int32_t id = StableId(path);
+  if (j.contains("instanceId")) {
+    if (!j["instanceId"].is_number_integer()) throw AssetError(fileName, "/instanceId", "expected a whole number");
+    id = j["instanceId"].get<int32_t>();
+  }
+
+  if (isPrefab) {
+    for (auto& [k, _] : j.items())
+      if (k != "root" && k != "instanceId")
+        throw AssetError(fileName, "/" + k, "unknown key of a prefab (expected root or instanceId)");
+    if (!j.contains("root")) throw AssetError(fileName, "/root", "a prefab needs a root object");
+    auto prefab = std::make_unique<Prefab>();
+    prefab->setInstanceId(id);
+    prefab->setName(stem);
+    prefab->setAssetPath(path);
+    loading_.insert(path);
+    try {
+      ObjectTree& tree = prefab->tree;
+      ctx.findObject = [&tree](const std::string& p) -> SceneObject* {
+        const auto cut = p.find('/');
+        const std::string first = p.substr(0, cut);
+        for (SceneObject* r : tree.roots)
+          if (r->name() == first)
+            return cut == std::string::npos ? r : (r->transform()->Find(p.substr(cut + 1))
+                                                       ? r->transform()->Find(p.substr(cut + 1))->sceneObject()
+                                                       : nullptr);
+        return nullptr;
+      };
+      ReadObject(j["root"], tree, nullptr, ctx, "/root");
+      RunFixups(ctx, tree);
+    } catch (...) {
+      loading_.erase(path);
+      throw;
+    }
+    loading_.erase(path);
+    Prefab* raw = prefab.get();
+    assets_[path] = std::move(prefab);
+    return raw;
+  }
+
+  for (auto& [k, _] : j.items())
+    if (k != "type" && k != "instanceId" && k != "fields")
+      throw AssetError(fileName, "/" + k, "unknown key of an asset (expected type, instanceId or fields)");
+  if (!j.contains("type") || !j["type"].is_string()) throw AssetError(fileName, "/type", "expected the asset's type name");
+  const std::string typeName = j["type"].get<std::string>();
+  const TypeDesc* desc = TypeRegistry::get().Find(typeName);
+  if (!desc || desc->kind != TypeDesc::Kind::Asset || !desc->makeAsset)
+    throw AssetError(fileName, "/type", "unknown asset type \"" + typeName + "\"");
+  auto asset = desc->makeAsset();
+  asset->setInstanceId(id);
+  asset->setName(stem);
+  asset->setAssetPath(path);
+  Asset* raw = asset.get();
+  // In the cache before its fields are read, so assets may refer to each other.
+  assets_[path] = std::move(asset);
+  try {
+    if (j.contains("fields")) desc->ReadFields(desc->self(raw), j["fields"], ctx, "/fields");
+    for (auto& f : ctx.fixups) f();
+  } catch (...) {
+    assets_.erase(path);
+    throw;
+  }
+  raw->OnLoaded();
+  return raw;
+}
+
+void AssetDatabase::RunFixups(ReadContext& ctx, ObjectTree&) {
+  // A fixup may not add more, but walk by index all the same.
+  for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
+  ctx.fixups.clear();
+}
+
+void AssetDatabase::ReadObjects(const Json& list, ObjectTree& tree, ReadContext& ctx, const std::string& path) {
+  if (!list.is_array()) ThrowField(ctx, path, "expected an array of objects, found " + JsonTypeName(list));
+  for (size_t i = 0; i < list.size(); ++i) ReadObject(list[i], tree, nullptr, ctx, path + "/" + std::to_string(i));
+}
+
+SceneObject* AssetDatabase::ReadObject(const Json& j, ObjectTree& tree, Transform* parent, ReadContext& ctx,
+                                       const std::string& path) {
+  if (!j.is_object()) ThrowField(ctx, path, "expected an object, found " + JsonTypeName(j));
+  for (auto& [k, _] : j.items()) {
+    bool known = false;
+    for (const char* key : kObjectKeys) known |= (k == key);
+    if (!known) {
+      std::string list;
+      for (const char* key : kObjectKeys) list += (list.empty() ? "" : ", ") + std::string(key);
+      ThrowField(ctx, path + "/" + k, "unknown key \"" + k + "\" of an object (expected one of: " + list + ")");
+    }
+  }
+  SceneObject* o = nullptr;
+  if (j.contains("prefab")) {
+    if (!j["prefab"].is_string()) ThrowField(ctx, path + "/prefab", "expected a prefab path");
+    SceneObject* root = detail::LoadPrefabRootForField(ctx, j["prefab"].get<std::string>(), path + "/prefab");
+    o = World::CopyToTree(*root, tree, parent);
+  } else {
+    if (j.contains("overrides")) ThrowField(ctx, path + "/overrides", "overrides apply to prefab instances only");
+    o = tree.Create("Object", parent);
+  }
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) ThrowField(ctx, path + "/name", "expected a text");
+    const std::string n = j["name"].get<std::string>();
+    if (n.find('/') != std::string::npos) ThrowField(ctx, path + "/name", "a name cannot contain '/'");
+    o->setName(n);
+  }
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) ThrowField(ctx, path + "/tag", "expected a text");
+    o->setTag(j["tag"].get<std::string>());
+  }
+  if (j.contains("layer")) {
+    const Json& l = j["layer"];
+    if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+      ThrowField(ctx, path + "/layer", "expected a layer number from 0 to 31");
+    o->setLayer(l.get<int>());
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) ThrowField(ctx, path + "/active", "expected true or false");
+    o->SetActive(j["active"].get<bool>());
+  }
+  Transform* t = o->transform();
+  if (j.contains("position")) {
+    Vec3 p;
+    FieldIO<Vec3>::Read(p, j["position"], ctx, path + "/position");
+    t->setLocalPosition(p);
+  }
+  if (j.contains("rotation")) {
+    Quat q;
+    FieldIO<Quat>::Read(q, j["rotation"], ctx, path + "/rotation");
+    t->setLocalRotation(q);
+  }
+  if (j.contains("scale")) {
+    Vec3 s;
+    FieldIO<Vec3>::Read(s, j["scale"], ctx, path + "/scale");
+    t->setLocalScale(s);
+  }
+  if (j.contains("overrides")) ApplyOverrides(j["overrides"], *o, ctx, path + "/overrides");
+  if (j.contains("components")) {
+    const Json& cs = j["components"];
+    if (!cs.is_array()) ThrowField(ctx, path + "/components", "expected an array of components");
+    for (size_t i = 0; i < cs.size(); ++i) ReadComponent(cs[i], *o, ctx, path + "/components/" + std::to_string(i));
+  }
+  if (j.contains("children")) {
+    const Json& ch = j["children"];
+    if (!ch.is_array()) ThrowField(ctx, path + "/children", "expected an array of objects");
+    for (size_t i = 0; i < ch.size(); ++i) ReadObject(ch[i], tree, t, ctx, path + "/children/" + std::to_string(i));
+  }
+  return o;
+}
+
+void AssetDatabase::ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path) {
+  if (!j.is_object()) ThrowField(ctx, path, "expected a component object, found " + JsonTypeName(j));
+  for (auto& [k, _] : j.items())
+    if (k != "type" && k != "enabled" && k != "fields")
+      ThrowField(ctx, path + "/" + k, "unknown key \"" + k + "\" of a component (expected type, enabled or fields)");
+  if (!j.contains("type") || !j["type"].is_string()) ThrowField(ctx, path + "/type", "expected a component type name");
+  const std::string typeName = j["type"].get<std::string>();
+  const TypeDesc* desc = TypeRegistry::get().Find(typeName);
+  if (!desc || desc->kind != TypeDesc::Kind::Component)
+    ThrowField(ctx, path + "/type", "unknown component type \"" + typeName + "\"");
+  if (!desc->makeComponent) ThrowField(ctx, path + "/type", "the component type \"" + typeName + "\" is abstract");
+  auto c = desc->makeComponent();
+  if (j.contains("fields")) desc->ReadFields(desc->self(c.get()), j["fields"], ctx, path + "/fields");
+  if (j.contains("enabled")) {
+    if (!j["enabled"].is_boolean()) ThrowField(ctx, path + "/enabled", "expected true or false");
+    c->setEnabled(j["enabled"].get<bool>());
+  }
+  o.AddComponentInstance(std::move(c), desc->componentInfo);
+}
+
+void AssetDatabase::ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path) {
+  if (!j.is_object()) ThrowField(ctx, path, "expected an object of \"[Child/Path:]Type\": {fields}");
+  for (auto& [key, fields] : j.items()) {
+    const auto colon = key.rfind(':');
+    const std::string objPath = colon == std::string::npos ? "" : key.substr(0, colon);
+    const std::string typeName = colon == std::string::npos ? key : key.substr(colon + 1);
+    Transform* at = objPath.empty() ? o.transform() : o.transform()->Find(objPath);
+    if (!at) ThrowField(ctx, path + "/" + key, "the prefab has no child \"" + objPath + "\"");
+    const TypeDesc* desc = TypeRegistry::get().Find(typeName);
+    if (!desc || desc->kind != TypeDesc::Kind::Component)
+      ThrowField(ctx, path + "/" + key, "unknown component type \"" + typeName + "\"");
+    void* target = nullptr;
+    for (auto& c : at->sceneObject()->components())
+      if ((target = desc->self(c.get()))) break;
+    if (!target) ThrowField(ctx, path + "/" + key, "the object has no " + typeName + " to override");
+    desc->ReadFields(target, fields, ctx, path + "/" + key);
+  }
+}
+
+ObjectTree AssetDatabase::BuildScene(World&, const std::string& name) {
+  const fs::path file = SceneFile(name);
+  if (!fs::exists(file)) throw AssetError(file.string(), "/", "no such scene \"" + name + "\"");
+  const Json j = ReadJson(file);
+  if (!j.is_object()) throw AssetError(file.string(), "/", "expected an object with \"objects\"");
+  for (auto& [k, _] : j.items())
+    if (k != "objects") throw AssetError(file.string(), "/" + k, "unknown key of a scene (expected objects)");
+  ReadContext ctx;
+  ctx.file = file.string();
+  ctx.db = this;
+  ObjectTree tree;
+  ctx.findObject = [&tree](const std::string& p) -> SceneObject* {
+    const auto cut = p.find('/');
+    const std::string first = p.substr(0, cut);
+    for (SceneObject* r : tree.roots)
+      if (r->name() == first) {
+        if (cut == std::string::npos) return r;
+        Transform* t = r->transform()->Find(p.substr(cut + 1));
+        if (t) return t->sceneObject();
+      }
+    return nullptr;
+  };
+  if (j.contains("objects")) ReadObjects(j["objects"], tree, ctx, "/objects");
+  RunFixups(ctx, tree);
+  return tree;
+}
+
+void AssetDatabase::InstallSceneBuilder(World& world) {
+  world.setSceneBuilder([this](World& w, const std::string& name) { return BuildScene(w, name); });
+}
+
+}  // namespace platform

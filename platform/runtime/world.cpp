@@ -1,0 +1,739 @@
+#include "platform/runtime/world.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+
+namespace platform {
+
+namespace {
+World* g_current = nullptr;
+constexpr uint32_t kListBits[3] = {kCallFixedUpdate, kCallUpdate, kCallLateUpdate};
+}  // namespace
+
+SceneObject* ObjectTree::Create(const std::string& name, Transform* parent) {
+  auto o = std::make_unique<SceneObject>(name);
+  SceneObject* raw = o.get();
+  objects.push_back(std::move(o));
+  if (parent)
+    raw->transform()->SetParent(parent, false);
+  else
+    roots.push_back(raw);
+  return raw;
+}
+
+World::World() : previous_(g_current) {
+  g_current = this;
+  Time::Reset();
+  auto s = std::make_unique<Scene>("KeptAcrossLoads");
+  persistent_ = s.get();
+  scenes_.push_back(std::move(s));
+}
+
+World::~World() {
+  // Objects go first: their OnDisable/OnDestroy may still talk to modules.
+  inFrame_ = false;
+  for (auto& s : scenes_) {
+    auto roots = s->roots_;
+    for (SceneObject* r : roots) DestroyNow(r);
+  }
+  objects_.clear();
+  routines_.clear();
+  modules_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+World& World::current() {
+  if (!g_current) throw InvalidOperationException("No world is running.");
+  return *g_current;
+}
+World* World::currentOrNull() { return g_current; }
+
+void World::RegisterObject(SceneObject* o) {
+  o->worldSlot() = static_cast<int32_t>(objects_.size());
+  objects_.emplace_back(o);
+}
+
+SceneObject* World::CreateObject(const std::string& name, Transform* parent) {
+  if (!active_) CreateScene("Untitled");
+  ObjectTree tree;
+  tree.Create(name);
+  auto roots = Adopt(std::move(tree), parent ? parent->sceneObject()->scene() : active_, parent);
+  return roots.front();
+}
+
+std::unique_ptr<SceneObject> World::CreateTemplateObject(const std::string& name) {
+  return std::make_unique<SceneObject>(name);
+}
+
+Scene& World::CreateScene(const std::string& name) {
+  UnloadAllScenes();
+  auto s = std::make_unique<Scene>(name);
+  active_ = s.get();
+  scenes_.push_back(std::move(s));
+  return *active_;
+}
+
+std::vector<SceneObject*> World::Adopt(ObjectTree&& tree, Scene* scene, Transform* parent) {
+  if (!scene) scene = parent ? parent->sceneObject()->scene() : active_;
+  if (!scene) scene = &CreateScene("Untitled");
+  std::vector<SceneObject*> roots = tree.roots;
+  // Bind everything before any callback so Awake sees a whole tree.
+  for (auto& o : tree.objects) {
+    o->BindToWorld(this, scene);
+    RegisterObject(o.release());
+  }
+  for (SceneObject* r : roots) {
+    if (parent) {
+      r->transform()->parent_ = parent;
+      parent->children_.push_back(r->transform());
+      r->transform()->MarkDirty();
+    } else {
+      scene->roots_.push_back(r);
+    }
+  }
+  for (SceneObject* r : roots)
+    if (IsAlive(r) && r->activeInHierarchy()) r->PropagateActivation(true);
+  return roots;
+}
+
+void World::CopyInto(const SceneObject& src, Transform* dstParent, ObjectTree& tree, RefRemapper& map,
+                     std::vector<Component*>& copies) {
+  SceneObject* dst = tree.Create(src.name(), dstParent);
+  dst->setTag(src.tag());
+  dst->setLayer(src.layer());
+  dst->SetActive(src.activeSelf());
+  const Transform* st = src.transform();
+  dst->transform()->SetLocalPositionAndRotation(st->localPosition(), st->localRotation());
+  dst->transform()->setLocalScale(st->localScale());
+  map.map[&src] = dst;
+  map.map[st] = dst->transform();
+  for (size_t i = 1; i < src.components().size(); ++i) {
+    const Component* c = src.components()[i].get();
+    if (c->lifecycle().destroyed || c->lifecycle().destroyQueued) continue;
+    const ComponentTypeInfo* info = c->typeInfo();
+    if (!info || !info->clone) {
+      Log::Error("Cannot copy " + c->typeName() + " on " + src.name() + ": the type cannot be copied.");
+      continue;
+    }
+    auto copy = info->clone(*c);
+    Component* raw = dst->AddComponentInstance(std::move(copy), info);
+    map.map[c] = raw;
+    copies.push_back(raw);
+  }
+  for (Transform* child : st->children()) CopyInto(*child->sceneObject(), dst->transform(), tree, map, copies);
+}
+
+SceneObject* World::CopyToTree(const SceneObject& src, ObjectTree& tree, Transform* parent) {
+  RefRemapper map;
+  std::vector<Component*> copies;
+  const size_t first = tree.objects.size();
+  CopyInto(src, parent, tree, map, copies);
+  for (Component* c : copies)
+    if (c->typeInfo() && c->typeInfo()->remap) c->typeInfo()->remap(*c, map);
+  return tree.objects[first].get();
+}
+
+SceneObject* World::Instantiate(const SceneObject& original, Transform* parent) {
+  ObjectTree tree;
+  CopyToTree(original, tree);
+  auto roots = Adopt(std::move(tree), parent ? parent->sceneObject()->scene() : active_, parent);
+  return roots.front();
+}
+
+SceneObject* World::Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                                Transform* parent) {
+  ObjectTree tree;
+  SceneObject* root = CopyToTree(original, tree);
+  root->transform()->SetPositionAndRotation(position, rotation);
+  Scene* scene = parent ? parent->sceneObject()->scene() : active_;
+  auto roots = Adopt(std::move(tree), scene, nullptr);
+  // Placed in world space first, then hung under the parent keeping that pose.
+  if (parent) roots.front()->transform()->SetParent(parent, true);
+  return roots.front();
+}
+
+void World::Destroy(SceneObject* o, float delay) {
+  if (!IsAlive(o)) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({o, o->life(), true, Time::time() + delay});
+    return;
+  }
+  if (!inFrame_) {
+    DestroyNow(o);
+    return;
+  }
+  if (o->destroyQueued) return;
+  o->destroyQueued = true;
+  destroyObjects_.push_back(o);
+}
+
+void World::Destroy(Component* c, float delay) {
+  if (!IsAlive(c)) return;
+  if (dynamic_cast<Transform*>(c)) {
+    Log::Error("A transform cannot be destroyed alone; destroy its object.");
+    return;
+  }
+  if (delay > 0) {
+    delayedDestroys_.push_back({c, c->life(), false, Time::time() + delay});
+    return;
+  }
+  if (!inFrame_) {
+    DestroyComponentNow(c);
+    return;
+  }
+  if (c->lifecycle().destroyQueued) return;
+  c->lifecycle().destroyQueued = true;
+  destroyComponents_.push_back(c);
+}
+
+void World::DestroyImmediate(SceneObject* o) {
+  if (IsAlive(o)) DestroyNow(o);
+}
+void World::DestroyImmediate(Component* c) {
+  if (IsAlive(c) && !dynamic_cast<Transform*>(c)) DestroyComponentNow(c);
+}
+
+void World::KeepAcrossLoads(SceneObject* o) {
+  if (!IsAlive(o)) return;
+  Transform* t = o->transform()->root();
+  SceneObject* r = t->sceneObject();
+  if (r->scene() == persistent_) return;
+  if (Scene* s = r->scene()) s->roots_.erase(std::remove(s->roots_.begin(), s->roots_.end(), r), s->roots_.end());
+  persistent_->roots_.push_back(r);
+  std::vector<Transform*> stack{t};
+  while (!stack.empty()) {
+    Transform* x = stack.back();
+    stack.pop_back();
+    x->sceneObject()->BindToWorld(this, persistent_);
+    for (Transform* c : x->children()) stack.push_back(c);
+  }
+}
+
+static void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
+  out.push_back(o);
+  for (Transform* c : o->transform()->children()) CollectSubtree(c->sceneObject(), out);
+}
+
+void World::DestroyNow(SceneObject* o) {
+  if (!IsAlive(o)) return;
+  std::vector<SceneObject*> all;
+  CollectSubtree(o, all);
+  for (auto& m : modules_)
+    for (SceneObject* x : all) m->OnObjectDestroying(*x);
+  // Every component of the subtree is disabled before any is destroyed.
+  for (SceneObject* x : all)
+    for (size_t i = 0; i < x->components().size(); ++i) {
+      Component* c = x->components()[i].get();
+      c->StopAllRoutines();
+      if (c->lifecycle().enabledCalled) {
+        c->lifecycle().enabledCalled = false;
+        OnComponentDisabled(*c);
+        CallGuarded(*c, "OnDisable", &Component::OnDisable);
+      }
+    }
+  for (SceneObject* x : all)
+    for (size_t i = 0; i < x->components().size(); ++i) {
+      Component* c = x->components()[i].get();
+      if (c->lifecycle().awoken && !c->lifecycle().destroyed && !dynamic_cast<Transform*>(c))
+        CallGuarded(*c, "OnDestroy", &Component::OnDestroy);
+    }
+  o->transform()->DetachFromParent();
+  for (SceneObject* x : all) {
+    for (auto& c : x->components()) {
+      c->lifecycle().destroyed = true;
+      CancelInvokes(*c, nullptr);
+      c->MarkDestroyed();
+    }
+    x->MarkDestroyed();
+  }
+  for (SceneObject* x : all) {
+    const int32_t slot = x->worldSlot();
+    if (slot >= 0 && slot < static_cast<int32_t>(objects_.size()) && objects_[slot].get() == x) {
+      objects_[slot].swap(objects_.back());
+      objects_[slot]->worldSlot() = slot;
+      objects_.back().reset();
+      objects_.pop_back();
+    }
+  }
+}
+
+void World::DestroyComponentNow(Component* c) {
+  if (!IsAlive(c)) return;
+  c->StopAllRoutines();
+  if (c->lifecycle().enabledCalled) {
+    c->lifecycle().enabledCalled = false;
+    OnComponentDisabled(*c);
+    CallGuarded(*c, "OnDisable", &Component::OnDisable);
+  }
+  if (c->lifecycle().awoken) CallGuarded(*c, "OnDestroy", &Component::OnDestroy);
+  c->lifecycle().destroyed = true;
+  CancelInvokes(*c, nullptr);
+  c->MarkDestroyed();
+  c->sceneObject()->RemoveComponentInstance(c);
+}
+
+std::vector<Scene*> World::loadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (s.get() != persistent_) out.push_back(s.get());
+  out.push_back(persistent_);
+  return out;
+}
+
+SceneObject* World::FindByName(const std::string& name) const {
+  for (Scene* s : loadedScenes())
+    for (SceneObject* r : s->roots()) {
+      std::vector<Transform*> stack{r->transform()};
+      while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->sceneObject()->name() == name && t->sceneObject()->activeInHierarchy()) return t->sceneObject();
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+      }
+    }
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::FindByTag(const std::string& tag) const {
+  std::vector<SceneObject*> out;
+  for (Scene* s : loadedScenes())
+    for (SceneObject* r : s->roots()) {
+      std::vector<SceneObject*> all;
+      CollectSubtree(r, all);
+      for (SceneObject* o : all)
+        if (o->CompareTag(tag) && o->activeInHierarchy()) out.push_back(o);
+    }
+  return out;
+}
+
+// --- scenes ---
+
+void World::UnloadAllScenes() {
+  std::vector<std::unique_ptr<Scene>> keep;
+  for (auto& s : scenes_) {
+    if (s.get() == persistent_) {
+      keep.push_back(std::move(s));
+      continue;
+    }
+    auto roots = s->roots_;
+    for (SceneObject* r : roots) DestroyNow(r);
+  }
+  scenes_ = std::move(keep);
+  active_ = nullptr;
+}
+
+void World::DoLoadScene(const std::string& name) {
+  if (!builder_) throw InvalidOperationException("No scene builder is installed; cannot load " + name + ".");
+  // Build first: a bad file leaves the open scenes as they are.
+  ObjectTree tree = builder_(*this, name);
+  UnloadAllScenes();
+  auto s = std::make_unique<Scene>(name);
+  Scene* scene = s.get();
+  scenes_.push_back(std::move(s));
+  active_ = scene;
+  Adopt(std::move(tree), scene, nullptr);
+  for (auto& m : modules_) m->OnSceneLoaded(*scene);
+  auto hooks = sceneLoadedHooks;
+  for (auto& h : hooks) h(*scene);
+}
+
+void World::LoadScene(const std::string& name) {
+  if (inFrame_) {
+    pendingScene_ = name;
+    return;
+  }
+  loadError_.clear();
+  DoLoadScene(name);
+}
+
+std::shared_ptr<SceneLoadOperation> World::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->name_ = name;
+  op->readyFrame_ = Time::frameCount() + 1;
+  asyncLoads_.push_back(op);
+  return op;
+}
+
+// --- lists and lifecycle ---
+
+void World::OnComponentEnabled(Component& c) {
+  auto& lc = c.lifecycle();
+  if (!lc.started) {
+    QueueStart(c);
+    return;
+  }
+  const uint32_t mask = c.typeInfo() ? c.typeInfo()->callbacks : 0;
+  for (int i = 0; i < 3; ++i)
+    if ((mask & kListBits[i]) && lc.slot[i] < 0) {
+      lc.slot[i] = static_cast<int32_t>(lists_[i].size());
+      lists_[i].push_back(&c);
+    }
+  if ((mask & kCallGUI) && lc.guiSlot < 0) {
+    lc.guiSlot = static_cast<int32_t>(gui_.size());
+    gui_.push_back(&c);
+  }
+}
+
+void World::OnComponentDisabled(Component& c) {
+  auto& lc = c.lifecycle();
+  for (int i = 0; i < 3; ++i)
+    if (lc.slot[i] >= 0) {
+      lists_[i][lc.slot[i]] = nullptr;
+      lc.slot[i] = -1;
+      listsDirty_ = true;
+    }
+  if (lc.guiSlot >= 0) {
+    gui_[lc.guiSlot] = nullptr;
+    lc.guiSlot = -1;
+    listsDirty_ = true;
+  }
+}
+
+void World::CompactLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  for (int i = 0; i < 3; ++i) {
+    auto& v = lists_[i];
+    size_t w = 0;
+    for (size_t r = 0; r < v.size(); ++r)
+      if (v[r]) {
+        v[r]->lifecycle().slot[i] = static_cast<int32_t>(w);
+        v[w++] = v[r];
+      }
+    v.resize(w);
+  }
+  size_t w = 0;
+  for (size_t r = 0; r < gui_.size(); ++r)
+    if (gui_[r]) {
+      gui_[r]->lifecycle().guiSlot = static_cast<int32_t>(w);
+      gui_[w++] = gui_[r];
+    }
+  gui_.resize(w);
+}
+
+void World::QueueStart(Component& c) {
+  auto& lc = c.lifecycle();
+  if (lc.startQueued || lc.started) return;
+  lc.startQueued = true;
+  pendingStart_.push_back(&c);
+  pendingStartLife_.push_back(c.life());
+}
+
+void World::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  auto list = std::move(pendingStart_);
+  auto lives = std::move(pendingStartLife_);
+  pendingStart_.clear();
+  pendingStartLife_.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!lives[i]->alive) continue;
+    Component* c = list[i];
+    auto& lc = c->lifecycle();
+    lc.startQueued = false;
+    if (lc.started || lc.destroyed || !lc.enabledCalled) continue;
+    lc.started = true;
+    CallGuarded(*c, "Start", &Component::Start);
+    if (lives[i]->alive && lc.enabledCalled) OnComponentEnabled(*c);
+  }
+}
+
+void World::CallGuarded(Component& c, const char* operation, void (Component::*fn)()) {
+  try {
+    (c.*fn)();
+  } catch (const std::exception& e) {
+    ReportException(c.typeName() + "." + operation, &e);
+  } catch (...) {
+    ReportException(c.typeName() + "." + operation, nullptr);
+  }
+}
+
+void World::ReportException(const std::string& where, const std::exception* e) {
+  std::string kind = "exception";
+  if (auto* pe = dynamic_cast<const Exception*>(e)) kind = pe->kind();
+  Log::Error(where + ": " + kind + (e ? std::string(": ") + e->what() : std::string()));
+}
+
+void World::RunCallbacks(int list, void (Component::*fn)(), const char* name) {
+  auto& v = lists_[list];
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = v[i];
+    if (!c) continue;
+    try {
+      (c->*fn)();
+    } catch (const std::exception& e) {
+      ReportException(c->typeName() + "." + name, &e);
+    } catch (...) {
+      ReportException(c->typeName() + "." + name, nullptr);
+    }
+  }
+}
+
+void World::RunGUICallbacks() {
+  const size_t n = gui_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Component* c = gui_[i]) CallGuarded(*c, "OnGUI", &Component::OnGUI);
+}
+
+// --- routines ---
+
+RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
+  if (!routine.valid()) return {};
+  if (!owner.sceneObject()->activeInHierarchy()) {
+    Log::Warning("Routine of " + owner.typeName() + " on " + owner.sceneObject()->name() +
+                 " not started: the object is inactive.");
+    return {};
+  }
+  auto s = std::make_shared<RoutineState>();
+  s->owner = &owner;
+  s->ownerLife = owner.life();
+  auto h = routine.release();
+  h.promise().state = s.get();
+  s->top = h;
+  s->current = h;
+  routines_.push_back(s);
+  auto& mine = owner.routineStates();
+  // Forget finished ones now and then so the list stays short.
+  if (mine.size() > 16)
+    mine.erase(std::remove_if(mine.begin(), mine.end(),
+                              [](auto& w) {
+                                auto p = w.lock();
+                                return !p || p->done;
+                              }),
+               mine.end());
+  mine.push_back(s);
+  Resume(s);
+  return RoutineHandle(s);
+}
+
+bool World::Resume(const std::shared_ptr<RoutineState>& s) {
+  if (s->done || !s->current) return false;
+  s->running = true;
+  s->wait = WaitKind::None;
+  s->current.resume();
+  s->running = false;
+  if (s->done || s->stopRequested) s->DestroyFrames();
+  return true;
+}
+
+void World::ResumeRoutines(WaitKind kind) {
+  if (routines_.empty()) return;
+  const size_t n = routines_.size();
+  const int64_t frame = Time::frameCount();
+  const double now = Time::time();
+  const double realNow = Time::unscaledTime();
+  bool anyDone = false;
+  for (size_t i = 0; i < n; ++i) {
+    RoutineState* s = routines_[i].get();
+    if (s->done) {
+      anyDone = true;
+      continue;
+    }
+    if (!s->ownerLife->alive) {
+      s->DestroyFrames();
+      anyDone = true;
+      continue;
+    }
+    bool ready = false;
+    switch (s->wait) {
+      case WaitKind::Frame: ready = kind == WaitKind::Frame && s->waitFrame < frame; break;
+      case WaitKind::Seconds: ready = kind == WaitKind::Frame && s->waitFrame < frame && now >= s->waitUntil; break;
+      case WaitKind::RealSeconds:
+        ready = kind == WaitKind::Frame && s->waitFrame < frame && realNow >= s->waitUntil;
+        break;
+      case WaitKind::PhysicsStep: ready = kind == WaitKind::PhysicsStep && s->waitStep < physicsSteps_; break;
+      case WaitKind::OtherRoutine: {
+        auto other = s->waitFor.lock();
+        ready = kind == WaitKind::Frame && (!other || other->done);
+        break;
+      }
+      default: break;
+    }
+    if (ready) {
+      auto keep = routines_[i];
+      Resume(keep);
+      if (keep->done) anyDone = true;
+    }
+  }
+  if (anyDone)
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->done; }),
+                    routines_.end());
+}
+
+void World::StopRoutines(Component& owner) { owner.StopAllRoutines(); }
+
+// --- delayed calls ---
+
+void World::ScheduleInvoke(Component& owner, const std::string& name, float delay, float rate) {
+  if (!owner.HasOperation(name)) {
+    Log::Warning("Trying to invoke " + owner.typeName() + "." + name + ": no such operation.");
+    return;
+  }
+  invokes_.push_back({&owner, owner.life(), name, Time::time() + std::max(0.f, delay), rate, ++invokeOrder_});
+}
+
+void World::CancelInvokes(const Component& owner, const std::string* name) {
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [&](const Invocation& i) { return i.owner == &owner && (!name || i.name == *name); }),
+                 invokes_.end());
+}
+
+bool World::HasInvoke(const Component& owner, const std::string* name) const {
+  return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) {
+    return i.owner == &owner && i.life->alive && (!name || i.name == *name);
+  });
+}
+
+void World::RunInvokes() {
+  if (invokes_.empty()) return;
+  const double now = Time::time();
+  const uint64_t limit = invokeOrder_;
+  for (;;) {
+    // Earliest due call scheduled before this pass; calls may add or cancel others.
+    int best = -1;
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+      const auto& v = invokes_[i];
+      if (v.due > now || v.order > limit) continue;
+      if (best < 0 || v.due < invokes_[best].due ||
+          (v.due == invokes_[best].due && v.order < invokes_[best].order))
+        best = static_cast<int>(i);
+    }
+    if (best < 0) break;
+    Invocation call = invokes_[best];
+    if (call.rate > 0) {
+      invokes_[best].due += call.rate;
+      // A repeat due again in this same pass waits for the next frame.
+      invokes_[best].order = ++invokeOrder_;
+    } else {
+      invokes_.erase(invokes_.begin() + best);
+    }
+    if (!call.life->alive) continue;
+    try {
+      call.owner->CallOperation(call.name);
+    } catch (const std::exception& e) {
+      ReportException(call.owner->typeName() + "." + call.name, &e);
+    }
+  }
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const Invocation& i) { return !i.life->alive; }),
+      invokes_.end());
+}
+
+// --- frame ---
+
+void World::ProcessDestroys() {
+  if (!delayedDestroys_.empty()) {
+    const double now = Time::time();
+    auto list = delayedDestroys_;
+    delayedDestroys_.clear();
+    for (auto& d : list) {
+      if (!d.life->alive) continue;
+      if (d.due > now) {
+        delayedDestroys_.push_back(d);
+        continue;
+      }
+      if (d.isObject)
+        destroyObjects_.push_back(static_cast<SceneObject*>(d.target));
+      else
+        destroyComponents_.push_back(static_cast<Component*>(d.target));
+    }
+  }
+  // Destroying may queue more (OnDestroy destroying others): loop until quiet.
+  for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    std::vector<std::shared_ptr<detail::Life>> lives;
+    for (Component* c : comps) lives.push_back(c->life());
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (lives[i]->alive) DestroyComponentNow(comps[i]);
+    auto objs = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    std::vector<std::shared_ptr<detail::Life>> olives;
+    for (SceneObject* o : objs) olives.push_back(o->life());
+    for (size_t i = 0; i < objs.size(); ++i)
+      if (olives[i]->alive) DestroyNow(objs[i]);
+  }
+}
+
+void World::SortModules() {
+  std::stable_sort(modules_.begin(), modules_.end(),
+                   [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+void World::Step(float unscaledDt) {
+  if (unscaledDt < 0) unscaledDt = 0;
+  World* outer = g_current;
+  g_current = this;
+  inFrame_ = true;
+  auto& t = Time::s;
+  t.unscaledDeltaTime = unscaledDt;
+  t.deltaTime = std::min(unscaledDt * t.timeScale, t.maximumDeltaTime);
+  t.time += t.deltaTime;
+  t.unscaledTime += unscaledDt;
+  ++t.frameCount;
+
+  for (auto& m : modules_) m->OnFrameStart();
+  RunPendingStarts();
+
+  if (t.fixedDeltaTime > 0) {
+    t.fixedAccumulator += t.deltaTime;
+    // A tiny tolerance keeps 1/60 s frames from drifting a step.
+    while (t.fixedAccumulator + 1e-7 >= t.fixedDeltaTime) {
+      t.fixedAccumulator -= t.fixedDeltaTime;
+      t.inFixedStep = true;
+      RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
+      for (auto& m : modules_) m->OnPhysicsStep(t.fixedDeltaTime);
+      ++physicsSteps_;
+      t.fixedTime += t.fixedDeltaTime;
+      ResumeRoutines(WaitKind::PhysicsStep);
+      t.inFixedStep = false;
+      CompactLists();
+    }
+  } else {
+    t.fixedAccumulator = 0;
+  }
+
+  RunCallbacks(1, &Component::Update, "Update");
+  RunInvokes();
+  ResumeRoutines(WaitKind::Frame);
+  RunCallbacks(2, &Component::LateUpdate, "LateUpdate");
+  for (auto& m : modules_) m->OnLateUpdate();
+  CompactLists();
+
+  for (auto& m : modules_) m->OnGUIBegin();
+  RunGUICallbacks();
+  for (auto& m : modules_) m->OnGUIEnd();
+  for (auto& m : modules_) m->OnRender();
+
+  ProcessDestroys();
+  for (auto& m : modules_) m->OnEndOfFrame();
+  CompactLists();
+  inFrame_ = false;
+
+  // Scene changes land between frames, so no callback sees its scene vanish.
+  std::string load;
+  if (!pendingScene_.empty()) load = std::exchange(pendingScene_, std::string());
+  std::shared_ptr<SceneLoadOperation> async;
+  for (auto it = asyncLoads_.begin(); it != asyncLoads_.end(); ++it)
+    if ((*it)->readyFrame_ <= t.frameCount) {
+      async = *it;
+      asyncLoads_.erase(it);
+      break;
+    }
+  if (load.empty() && async) load = async->name_;
+  if (!load.empty()) {
+    try {
+      loadError_.clear();
+      DoLoadScene(load);
+    } catch (const std::exception& e) {
+      loadError_ = e.what();
+      Log::Error(std::string("Scene ") + load + " not loaded: " + e.what());
+    }
+  }
+  if (async) async->done_ = true;
+  g_current = outer ? outer : this;
+}
+
+}  // namespace platform
