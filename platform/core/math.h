@@ -58,3 +58,14 @@ bool IsFinite(const Vec3& v);
 bool IsFinite(const Quat& q);
 
 }  // namespace platform
+
+namespace platform {
+// A half-line from an origin along a unit direction.
+struct Ray {
+  Vec3 origin{0, 0, 0};
+  Vec3 direction{0, 0, 1};
+  Ray() = default;
+  Ray(const Vec3& o, const Vec3& d) : origin(o), direction(glm::length(d) > 0 ? glm::normalize(d) : Vec3(0, 0, 1)) {}
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+}  // namespace platform
