@@ -23,7 +23,7 @@ function(heist_test name)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} heist_testkit GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} heist_testkit GTest::gtest GTest::gmock GTest::gtest_main)
   heist_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name}

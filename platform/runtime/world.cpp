@@ -539,9 +539,9 @@ void World::ResumeRoutines(WaitKind kind) {
     bool ready = false;
     switch (s->wait) {
       case WaitKind::Frame: ready = kind == WaitKind::Frame && s->waitFrame < frame; break;
-      case WaitKind::Seconds: ready = kind == WaitKind::Frame && s->waitFrame < frame && now >= s->waitUntil; break;
+      case WaitKind::Seconds: ready = kind == WaitKind::Frame && s->waitFrame < frame && now + 1e-6 >= s->waitUntil; break;
       case WaitKind::RealSeconds:
-        ready = kind == WaitKind::Frame && s->waitFrame < frame && realNow >= s->waitUntil;
+        ready = kind == WaitKind::Frame && s->waitFrame < frame && realNow + 1e-6 >= s->waitUntil;
         break;
       case WaitKind::PhysicsStep: ready = kind == WaitKind::PhysicsStep && s->waitStep < physicsSteps_; break;
       case WaitKind::OtherRoutine: {
@@ -595,7 +595,8 @@ void World::RunInvokes() {
     int best = -1;
     for (size_t i = 0; i < invokes_.size(); ++i) {
       const auto& v = invokes_[i];
-      if (v.due > now || v.order > limit) continue;
+      // The tolerance keeps sums of float frame times from missing an exact due time.
+      if (v.due > now + 1e-6 || v.order > limit) continue;
       if (best < 0 || v.due < invokes_[best].due ||
           (v.due == invokes_[best].due && v.order < invokes_[best].order))
         best = static_cast<int>(i);

@@ -67,7 +67,8 @@ static std::string Slurp(int fd) {
   return s;
 }
 
-RunResult RunProgram(const fs::path& program, const std::vector<std::string>& args) {
+RunResult RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& unsetEnv) {
   TempDir tmp;
   const fs::path outFile = tmp.path() / "out", errFile = tmp.path() / "err";
   pid_t pid = fork();
@@ -82,6 +83,7 @@ RunResult RunProgram(const fs::path& program, const std::vector<std::string>& ar
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (auto& name : unsetEnv) unsetenv(name.c_str());
     execv(prog.c_str(), argv.data());
     _exit(127);
   }

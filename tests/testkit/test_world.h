@@ -57,6 +57,8 @@ struct RunResult {
   std::string err;
 };
 // Runs a program with arguments, capturing its output (no shell involved).
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+// `unsetEnv` names variables removed from the child's environment (DISPLAY, for one).
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                     const std::vector<std::string>& unsetEnv = {});
 
 }  // namespace testkit
