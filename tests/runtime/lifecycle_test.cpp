@@ -206,8 +206,8 @@ TEST(Lifecycle, PhysicsStepsFollowTheAccumulator) {
   };
   const Case cases[] = {{0.02f, 10, 10}, {0.01f, 10, 5}, {0.05f, 4, 10}, {1.f / 60.f, 60, 50}};
   for (const auto& c : cases) {
-    TestWorld w(c.frame);
     Journal j;
+    TestWorld w(c.frame);
     AddRecorder(w.Create("A"), j, "a");
     w.Step(c.frames);
     EXPECT_EQ(j.Count("a.FixedUpdate"), c.steps) << "frame " << c.frame;
