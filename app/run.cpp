@@ -8,8 +8,12 @@
 #include <thread>
 
 #include "app/registration.h"
+#include "game/apps/apps_integration.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/imgui_backend.h"
+#include "platform/render/gl_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/window/window.h"
 
@@ -39,13 +43,31 @@ int Run(const Options& o) {
   }
   Application::setPersistentDataPath(data);
 
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "heist: --screenshot draws a frame, which a --headless run never does.\n");
+    return 2;
+  }
+  // A screenshot is taken off-screen, on the fixed frame time, so the same frame comes out every time.
+  const bool offscreen = !o.screenshot.empty();
+  const int64_t frames = offscreen && o.frames < 0 ? 1 : o.frames;
   std::unique_ptr<Window> window;
+  std::unique_ptr<GLRenderer> renderer;
   if (!o.headless) {
     std::string error;
-    window = Window::Open(o.width, o.height, "Heist", error);
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.title = "Heist";
+    wo.hidden = offscreen;
+    window = Window::Open(wo, error);
     if (!window) {
       std::fprintf(stderr, "heist: cannot open a window (%s); run with --headless, or under xvfb-run.\n",
                    error.c_str());
+      return 2;
+    }
+    renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init(error)) {
+      std::fprintf(stderr, "heist: cannot draw in this window (%s).\n", error.c_str());
       return 2;
     }
   }
@@ -55,28 +77,57 @@ int Run(const Options& o) {
   db.setRoot(o.assetDir.empty() ? fs::path(HEIST_ASSET_DIR) : fs::path(o.assetDir));
   World world;
   db.InstallSceneBuilder(world);
+  InstallModules(world);
+  // The immediate-mode GUI draws over the frame in windowed runs.
+  gui::ImGuiBackend imgui;
+  if (window) {
+    std::string error;
+    if (imgui.Init(window->handle(), window->glContext(), error)) {
+      world.AddModule<gui::ImGuiPassModule>(imgui);
+      gui::GUI::setBackend(&imgui);
+      window->eventHook = [&imgui](const SDL_Event& e) { return imgui.ProcessEvent(e); };
+      renderer->overlay = [&imgui] { imgui.RenderDrawData(); };
+    } else {
+      Log::Warning("The immediate-mode GUI is off: " + error);
+    }
+  }
   try {
     world.LoadScene(o.scene);
   } catch (const std::exception& e) {
     Log::Error(e.what());
     return 1;
   }
+  // Once per process, after the first scene has loaded.
+  apps::RunAppsStartup();
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+  int exitCode = 0;
+  for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
     if (world.quitRequested()) break;
     float dt = static_cast<float>(o.fixedDt);
     if (window) {
       if (!window->PumpEvents()) break;
       const auto now = Clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
+      if (!offscreen) dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
     world.Step(dt);
     if (!world.lastLoadError().empty() && o.headless) return 1;
     if (window) {
+      renderer->Render(world, window->width(), window->height());
+      if (offscreen && frame == frames - 1) {
+        std::string error;
+        if (renderer->WriteScreenshot(o.screenshot, error)) {
+          Log::Info("Screenshot of frame " + std::to_string(frame + 1) + " written to " + o.screenshot);
+        } else {
+          Log::Error("Screenshot not written: " + error);
+          exitCode = 1;
+        }
+      }
+      renderer->BlitToWindow();
       window->Present();
+      if (offscreen) continue;
       // Without vsync, keep to the target rate (60 when none is set).
       const int target = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
       const auto budget = std::chrono::duration<double>(1.0 / target);
@@ -84,7 +135,8 @@ int Run(const Options& o) {
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
   }
-  return 0;
+  gui::GUI::setBackend(nullptr);
+  return exitCode;
 }
 
 }  // namespace app

@@ -318,6 +318,21 @@ struct FieldIO<std::vector<F>> {
   }
 };
 
+// std::vector<bool> hands out proxies, not bool&, so it reads element by element.
+template <>
+struct FieldIO<std::vector<bool>> {
+  static void Read(std::vector<bool>& out, const Json& v, ReadContext& ctx, const std::string& path) {
+    if (!v.is_array()) ThrowField(ctx, path, "expected an array, found " + JsonTypeName(v));
+    out.assign(v.size(), false);
+    for (size_t i = 0; i < v.size(); ++i) {
+      bool b = false;
+      FieldIO<bool>::Read(b, v[i], ctx, path + "/" + std::to_string(i));
+      out[i] = b;
+    }
+  }
+  static void Remap(std::vector<bool>&, const RefRemapper&) {}
+};
+
 namespace detail {
 SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, const std::string& jsonPath);
 Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath);

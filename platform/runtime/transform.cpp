@@ -8,6 +8,7 @@
 namespace platform {
 
 void Transform::MarkDirty() {
+  ++changeCount_;
   dirty_ = true;
   hasChanged_ = true;
   ++version_;

@@ -73,6 +73,8 @@ class Transform final : public Component {
   void setHasChanged(bool v) { hasChanged_ = v; }
   // Increases on every change of this transform or an ancestor.
   uint64_t version() const { return version_; }
+  // Increases on every change of any transform (lets a watcher skip a scan when nothing moved).
+  static uint64_t changeCount() { return changeCount_; }
 
  private:
   friend class SceneObject;
@@ -89,6 +91,7 @@ class Transform final : public Component {
   mutable bool dirty_ = true;
   bool hasChanged_ = true;
   uint64_t version_ = 0;
+  static inline uint64_t changeCount_ = 0;
 };
 
 }  // namespace platform

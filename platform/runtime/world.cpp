@@ -220,7 +220,7 @@ void World::DestroyNow(SceneObject* o) {
   if (!IsAlive(o)) return;
   std::vector<SceneObject*> all;
   CollectSubtree(o, all);
-  for (auto& m : modules_)
+  for (WorldModule* m : Modules())
     for (SceneObject* x : all) m->OnObjectDestroying(*x);
   // Every component of the subtree is disabled before any is destroyed.
   for (SceneObject* x : all)
@@ -334,7 +334,7 @@ void World::DoLoadScene(const std::string& name) {
   scenes_.push_back(std::move(s));
   active_ = scene;
   Adopt(std::move(tree), scene, nullptr);
-  for (auto& m : modules_) m->OnSceneLoaded(*scene);
+  for (WorldModule* m : Modules()) m->OnSceneLoaded(*scene);
   auto hooks = sceneLoadedHooks;
   for (auto& h : hooks) h(*scene);
 }
@@ -675,7 +675,7 @@ void World::Step(float unscaledDt) {
   t.unscaledTime += unscaledDt;
   ++t.frameCount;
 
-  for (auto& m : modules_) m->OnFrameStart();
+  for (WorldModule* m : Modules()) m->OnFrameStart();
   RunPendingStarts();
 
   if (t.fixedDeltaTime > 0) {
@@ -685,7 +685,7 @@ void World::Step(float unscaledDt) {
       t.fixedAccumulator -= t.fixedDeltaTime;
       t.inFixedStep = true;
       RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
-      for (auto& m : modules_) m->OnPhysicsStep(t.fixedDeltaTime);
+      for (WorldModule* m : Modules()) m->OnPhysicsStep(t.fixedDeltaTime);
       ++physicsSteps_;
       t.fixedTime += t.fixedDeltaTime;
       ResumeRoutines(WaitKind::PhysicsStep);
@@ -699,17 +699,18 @@ void World::Step(float unscaledDt) {
   RunCallbacks(1, &Component::Update, "Update");
   RunInvokes();
   ResumeRoutines(WaitKind::Frame);
+  for (WorldModule* m : Modules()) m->OnAfterUpdate();
   RunCallbacks(2, &Component::LateUpdate, "LateUpdate");
-  for (auto& m : modules_) m->OnLateUpdate();
+  for (WorldModule* m : Modules()) m->OnLateUpdate();
   CompactLists();
 
-  for (auto& m : modules_) m->OnGUIBegin();
+  for (WorldModule* m : Modules()) m->OnGUIBegin();
   RunGUICallbacks();
-  for (auto& m : modules_) m->OnGUIEnd();
-  for (auto& m : modules_) m->OnRender();
+  for (WorldModule* m : Modules()) m->OnGUIEnd();
+  for (WorldModule* m : Modules()) m->OnRender();
 
   ProcessDestroys();
-  for (auto& m : modules_) m->OnEndOfFrame();
+  for (WorldModule* m : Modules()) m->OnEndOfFrame();
   CompactLists();
   inFrame_ = false;
 

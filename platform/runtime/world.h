@@ -38,6 +38,9 @@ class WorldModule {
   virtual void OnFrameStart() {}
   // One physics step of `dt` seconds of game time, after the per-step callbacks.
   virtual void OnPhysicsStep(float /*dt*/) {}
+  // After every Update, delayed call and frame routine, before the components' LateUpdate
+  // (animation poses land here so after-frame code sees and can override them).
+  virtual void OnAfterUpdate() {}
   virtual void OnLateUpdate() {}
   // Wrap the components' OnGUI pass (the GUI backend opens and closes its frame here).
   virtual void OnGUIBegin() {}
@@ -221,6 +224,13 @@ class World {
   void UnloadAllScenes();
   void DoLoadScene(const std::string& name);
   void SortModules();
+  // A copy: a hook may add a module (lazily made facilities) while the others run.
+  std::vector<WorldModule*> Modules() const {
+    std::vector<WorldModule*> out;
+    out.reserve(modules_.size());
+    for (auto& m : modules_) out.push_back(m.get());
+    return out;
+  }
   static void CopyInto(const SceneObject& src, Transform* dstParent, ObjectTree& tree, RefRemapper& map,
                        std::vector<Component*>& copies);
 

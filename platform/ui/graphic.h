@@ -12,10 +12,14 @@ class Graphic : public Component {
   // Whether pointer raycasts may hit this graphic.
   bool raycastTarget() const { return raycastTarget_; }
   void setRaycastTarget(bool v) { raycastTarget_ = v; }
+  // A button's state colour, multiplied into color() when drawn; color() itself stays.
+  const Color& tint() const { return tint_; }
+  void setTint(const Color& c) { tint_ = c; }
 
  protected:
   Color color_ = Color::white();
   bool raycastTarget_ = true;
+  Color tint_ = Color::white();
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tests/testkit/test_world.h"
@@ -25,8 +26,14 @@ TEST(Boot, HeadlessRunOpensTheSandboxAndExitsCleanly) {
   EXPECT_EQ(r.err, "");
   const auto lines = Lines(r.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "Sandbox: scene Main is running") << "the boot scene opened Main";
-  for (auto& l : lines) EXPECT_EQ(l.rfind("Sandbox: ", 0), 0u) << "nothing but the scene's log lines: " << l;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Sandbox: scene Main is running"), lines.end())
+      << "the boot scene opened Main";
+  // Nothing but log lines: the scene's, and the integration start-up's.
+  for (auto& l : lines) {
+    const bool known = l.rfind("Sandbox: ", 0) == 0 || l.rfind("Social: ", 0) == 0 ||
+                       l == "Events is initialized" || l == "The apps is initialized...";
+    EXPECT_TRUE(known) << l;
+  }
 }
 
 TEST(Boot, ASeededRunRepeatsExactly) {

@@ -1,0 +1,52 @@
+#include <benchmark/benchmark.h>
+
+#include "platform/core/log.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
+
+using namespace platform;
+
+namespace {
+
+// 20 agents walking back and forth across a 50 x 50 level with obstacles: one frame of the crowd.
+void BM_TwentyAgents(benchmark::State& state) {
+  ScopedLogCapture quiet;
+  World w;
+  SceneObject* level = w.CreateObject("Level");
+  level->AddComponent<NavigationStatic>();
+  SceneObject* floor = w.CreateObject("Floor", level->transform());
+  floor->transform()->setPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->setSize({50, 1, 50});
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) {
+      SceneObject* o = w.CreateObject("Pillar", level->transform());
+      o->transform()->setPosition({-17.5f + i * 7, 1, -17.5f + j * 7});
+      o->AddComponent<BoxCollider>()->setSize({2, 2, 2});
+    }
+  auto& nav = NavWorld::Of(w);
+  if (!nav.Build()) {
+    state.SkipWithError("no navigation mesh");
+    return;
+  }
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 20; ++i) {
+    SceneObject* o = w.CreateObject("Agent");
+    o->transform()->setPosition({-22, 0, -20 + i * 2.1f});
+    auto* a = o->AddComponent<NavAgent>();
+    a->SetDestination({22, 0, 20 - i * 2.1f});
+    agents.push_back(a);
+  }
+  for (auto _ : state) {
+    nav.Update(1.f / 60);
+    // Turn round at the far side, as a patrol does.
+    for (NavAgent* a : agents)
+      if (a->hasPath() && a->velocity() == Vec3(0) && !a->pathPending()) {
+        const Vec3 p = a->transform()->position();
+        a->SetDestination({-p.x, 0, -p.z});
+      }
+  }
+  state.SetLabel("per frame");
+}
+BENCHMARK(BM_TwentyAgents)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

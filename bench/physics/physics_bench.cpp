@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+
+using namespace platform;
+
+namespace {
+
+SceneObject* StaticBox(World& w, const Vec3& at, const Vec3& size) {
+  SceneObject* o = w.CreateObject("Static");
+  o->transform()->setPosition(at);
+  o->AddComponent<BoxCollider>()->setSize(size);
+  return o;
+}
+
+// 500 dynamic boxes falling onto a floor: one physics step.
+void BM_FallingBoxes(benchmark::State& state) {
+  ScopedLogCapture quiet;
+  World w;
+  StaticBox(w, {0, -0.5f, 0}, {60, 1, 60});
+  for (int i = 0; i < 500; ++i) {
+    SceneObject* o = w.CreateObject("Box");
+    o->transform()->setPosition({(i % 10) * 1.5f - 7, 2 + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7});
+    o->AddComponent<RigidBody>();
+    o->AddComponent<BoxCollider>();
+  }
+  auto& phys = PhysicsWorld::Of(w);
+  int steps = 0;
+  for (auto _ : state) {
+    phys.OnPhysicsStep(0.02f);
+    // Start over once they have all come down, so every step measured has boxes in motion.
+    if (++steps == 150) {
+      state.PauseTiming();
+      for (auto* rb : w.FindAll<RigidBody>()) {
+        Transform* t = rb->transform();
+        t->setPosition(t->position() + Vec3(0, 8, 0));
+        rb->setVelocity({0, 0, 0});
+      }
+      steps = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.SetLabel("per physics step");
+}
+BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond);
+
+// A guard's vision fan of 31 rays against a level of 200 static boxes.
+void BM_RayFan(benchmark::State& state) {
+  ScopedLogCapture quiet;
+  World w;
+  StaticBox(w, {0, -0.5f, 0}, {60, 1, 60});
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 200; ++i)
+    StaticBox(w, {next() * 50 - 25, 1, next() * 50 - 25}, {1 + next() * 2, 2, 1 + next() * 2});
+  auto& phys = PhysicsWorld::Of(w);
+  phys.SyncNow();
+  const Vec3 eye(0, 1, 0);
+  int hits = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < 31; ++r) {
+      const float a = glm::radians(-45.f + 90.f * r / 30.f);
+      RaycastHit hit;
+      hits += phys.Raycast(eye, {std::sin(a), 0, std::cos(a)}, &hit, 15.f, Physics::AllLayers,
+                           TriggerQuery::Ignore);
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetLabel("per fan of 31 rays");
+}
+BENCHMARK(BM_RayFan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

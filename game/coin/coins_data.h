@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "game/core/contracts.h"
+#include "platform/assets/registry.h"
+#include "platform/core/event.h"
+
+namespace engine::coin {
+
+// The saved wallet.
+struct Data {
+  static constexpr const char* kTypeName = "engine.coin.Data";
+  int32_t totalCoins = 0;
+
+  template <class Self, class V>
+  static void Fields(Self& s, V&& v) {
+    v("totalCoins", s.totalCoins);
+  }
+  static void Reflect(platform::TypeBuilder<Data>& b) { b.field("totalCoins", &Data::totalCoins); }
+};
+
+enum class OperationType : int32_t { Add = 0, Minus = 1 };
+
+// What listeners hear after a change: the new total and the positive amount moved.
+struct ParametersUpdate {
+  int32_t total = 0;
+  int32_t amount = 0;
+  OperationType operation = OperationType::Add;
+};
+
+// The player's coins: every change saves at once, then tells the listeners.
+class CoinsData : public platform::Asset, public core::IData {
+ public:
+  platform::Event<ParametersUpdate> onUpdate;
+
+  int32_t totalCoins() const { return _data.totalCoins; }
+  std::string GetKey() override;
+  void Initialize();
+  void Awake() override { Initialize(); }
+  void OnLoaded() override { Awake(); }
+  void SaveData() override;
+  void ResetData() override { _data.totalCoins = initCoins; }
+
+  // The total stops at the largest 32-bit value; an add that moves nothing is refused.
+  virtual bool AddCoins(int32_t amount);
+  virtual bool RemoveCoins(int32_t amount);
+
+  static void Reflect(platform::TypeBuilder<CoinsData>& b) {
+    b.field("_data", &CoinsData::_data).field("initCoins", &CoinsData::initCoins);
+  }
+
+  // Authored fields; the asset file sets them.
+  int32_t initCoins = 0;
+  Data _data;
+};
+
+}  // namespace engine::coin

@@ -1,0 +1,3 @@
+#pragma once
+// LevelContainer lives with the progress asset it points at.
+#include "game/level/levels_data.h"

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+// Registers the animation types by name (Animator, AnimationStateMachine, AnimationClip,
+// HumanRig, the showcase drivers AnimDemoRunner and AnimDemoCycle, and their records);
+// safe to call more than once.
+void RegisterAnimTypes();
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/input/register.h"
+
+#include "platform/input/joystick.h"
+
+namespace platform {
+void RegisterInputTypes() { TypeRegistry::get().Component<Joystick>("Joystick"); }
+}  // namespace platform

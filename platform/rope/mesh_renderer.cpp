@@ -1,0 +1,98 @@
+#include "platform/rope/mesh_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/rope/rope.h"
+#include "platform/runtime/scene_object.h"
+
+namespace platform {
+
+namespace detail {
+void RopePoints(const Rope& rope, std::vector<Vec3>& points, std::vector<float>& radii, std::vector<Color>& colors);
+}
+
+void BuildTubeMesh(const std::vector<RopeSection>& sections, int sides, float thicknessScale, TubeMesh& out) {
+  out.Clear();
+  if (sections.size() < 2) return;
+  sides = std::max(3, sides);
+  const uint32_t ring = static_cast<uint32_t>(sides);
+  const float step = 2.f * std::numbers::pi_v<float> / static_cast<float>(sides);
+  for (const RopeSection& s : sections) {
+    const float r = s.thickness * thicknessScale;
+    for (int k = 0; k < sides; ++k) {
+      const float a = step * static_cast<float>(k);
+      const Vec3 dir = s.normal * std::cos(a) + s.binormal * std::sin(a);
+      out.vertices.push_back(s.position + dir * r);
+      out.normals.push_back(dir);
+      out.colors.push_back(s.color);
+    }
+  }
+  const uint32_t rings = static_cast<uint32_t>(sections.size());
+  for (uint32_t i = 0; i + 1 < rings; ++i) {
+    for (uint32_t k = 0; k < ring; ++k) {
+      const uint32_t a = i * ring + k, b = i * ring + (k + 1) % ring;
+      const uint32_t c = a + ring, d = b + ring;
+      // Outward-facing: the ring turns from normal to binormal, the tube runs along the tangent.
+      out.indices.insert(out.indices.end(), {a, b, c, b, d, c});
+    }
+  }
+  // Caps: a centre vertex facing along the tube at each end.
+  auto cap = [&](const RopeSection& s, uint32_t first, bool start) {
+    const uint32_t centre = static_cast<uint32_t>(out.vertices.size());
+    const Vec3 n = start ? -s.tangent : s.tangent;
+    out.vertices.push_back(s.position);
+    out.normals.push_back(n);
+    out.colors.push_back(s.color);
+    for (uint32_t k = 0; k < ring; ++k) {
+      const uint32_t a = first + k, b = first + (k + 1) % ring;
+      if (start)
+        out.indices.insert(out.indices.end(), {centre, b, a});
+      else
+        out.indices.insert(out.indices.end(), {centre, a, b});
+    }
+  };
+  cap(sections.front(), 0, true);
+  cap(sections.back(), (rings - 1) * ring, false);
+}
+
+const TubeMesh& RopeMeshRenderer::BuildMesh() {
+  mesh_.Clear();
+  Rope* rope = GetComponent<Rope>();
+  if (!rope) return mesh_;
+  std::vector<Vec3> pts;
+  std::vector<float> radii;
+  std::vector<Color> colors;
+  detail::RopePoints(*rope, pts, radii, colors);
+  SmoothSections(pts, radii, colors, subdivisions, sections_);
+  BuildTubeMesh(sections_, sides, thicknessScale, mesh_);
+  return mesh_;
+}
+
+namespace {
+RopeMeshRenderer::MeshSink& Sink() {
+  static RopeMeshRenderer::MeshSink sink;
+  return sink;
+}
+}  // namespace
+
+void RopeMeshRenderer::SetMeshSink(MeshSink sink) { Sink() = std::move(sink); }
+
+void RopeMeshRenderer::LateUpdate() {
+  BuildMesh();
+  if (Sink()) Sink()(*this, mesh_);
+}
+
+void RopeMeshRenderer::OnDisable() {
+  mesh_.Clear();
+  if (Sink()) Sink()(*this, mesh_);
+}
+
+void RopeMeshRenderer::Reflect(TypeBuilder<RopeMeshRenderer>& b) {
+  b.field("sides", &RopeMeshRenderer::sides)
+      .field("subdivisions", &RopeMeshRenderer::subdivisions)
+      .field("thicknessScale", &RopeMeshRenderer::thicknessScale);
+}
+
+}  // namespace platform

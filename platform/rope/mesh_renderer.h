@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/assets/registry.h"
+#include "platform/core/math.h"
+#include "platform/rope/smoother.h"
+#include "platform/runtime/component.h"
+
+namespace platform {
+
+// Triangle mesh data, ready for any renderer.
+struct TubeMesh {
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;
+  std::vector<Color> colors;
+  std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+  void Clear() {
+    vertices.clear();
+    normals.clear();
+    colors.clear();
+    indices.clear();
+  }
+};
+
+// A tube of `sides` sides around the sections, each ring of the section's thickness and colour,
+// closed at both ends.
+void BuildTubeMesh(const std::vector<RopeSection>& sections, int sides, float thicknessScale, TubeMesh& out);
+
+// Draws the rope on this object as a smooth tube along its particles. While disabled no mesh is made.
+class RopeMeshRenderer : public Component {
+ public:
+  int32_t sides = 8;
+  int32_t subdivisions = 4;
+  float thicknessScale = 1;
+
+  // Rebuilds the mesh from the particles as they are now (in the rope object's local frame).
+  const TubeMesh& BuildMesh();
+  const TubeMesh& mesh() const { return mesh_; }
+
+  void LateUpdate() override;
+  void OnDisable() override;
+
+  // Hands each built mesh to the drawing layer (an empty mesh when the renderer is switched off).
+  using MeshSink = std::function<void(RopeMeshRenderer&, const TubeMesh&)>;
+  static void SetMeshSink(MeshSink sink);
+
+  static void Reflect(TypeBuilder<RopeMeshRenderer>& b);
+
+ private:
+  std::vector<RopeSection> sections_;
+  TubeMesh mesh_;
+};
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/save/json_record.h"
+
+namespace platform {
+
+// A saved file that cannot be read or does not hold what was expected.
+class SaveError : public Exception {
+ public:
+  SaveError(const std::filesystem::path& file, const std::string& what);
+  const char* kind() const noexcept override { return "SaveError"; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
+
+// The record type name written beside a saved value ("__type"): T::kTypeName.
+template <class T>
+concept SavedRecord = JsonRecord<T> && requires { { T::kTypeName } -> std::convertible_to<const char*>; };
+
+// Key-value store of JSON files. A file is one object whose members are keys; each holds
+// {"__type": record type name, "value": {field: value, ...}}.
+class SaveStore {
+ public:
+  // The "value" object under `key`, or nothing when the file or the key is missing.
+  // Throws SaveError when the file cannot be read or is malformed.
+  static std::optional<Json> ReadValue(const std::string& key, const std::filesystem::path& file);
+  // Writes `value` under `key`, keeping the file's other keys. The file is replaced in one
+  // step (temporary file in the same folder, flushed, renamed), so it is never left half written.
+  // Throws SaveError when the file cannot be written.
+  static void WriteValue(const std::string& key, const std::string& typeName, const Json& value,
+                         const std::filesystem::path& file);
+  // Moves a damaged file aside ("<file>.damaged", then ".damaged.1", ...); returns the new path.
+  static std::filesystem::path KeepDamaged(const std::filesystem::path& file);
+
+  // The record under `key`, or `fallback` when the file or the key does not exist; fields
+  // missing from the saved value keep the fallback's values. Throws SaveError on a bad file.
+  template <SavedRecord T>
+  static T Load(const std::string& key, const std::filesystem::path& file, const T& fallback) {
+    T out = fallback;
+    auto v = ReadValue(key, file);
+    if (!v) return out;
+    try {
+      json_record::FromJson(out, *v, "/" + key + "/value");
+    } catch (const JsonRecordError& e) {
+      throw SaveError(file, e.what());
+    }
+    return out;
+  }
+
+  // As Load, but a damaged file never stops the caller: a warning names the file, the
+  // fallback is returned and the damaged file is kept beside the save for inspection.
+  template <SavedRecord T>
+  static T LoadOrRecover(const std::string& key, const std::filesystem::path& file, const T& fallback) {
+    try {
+      return Load(key, file, fallback);
+    } catch (const SaveError& e) {
+      Recovered(file, e.what());
+      return fallback;
+    }
+  }
+
+  template <SavedRecord T>
+  static void Save(const std::string& key, const T& record, const std::filesystem::path& file) {
+    WriteValue(key, T::kTypeName, json_record::ToJson(record), file);
+  }
+
+ private:
+  static void Recovered(const std::filesystem::path& file, const std::string& why);
+};
+
+}  // namespace platform

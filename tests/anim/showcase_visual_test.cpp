@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/anim/animator.h"
+#include "platform/anim/register.h"
+#include "platform/assets/asset_database.h"
+#include "platform/fx/register.h"
+#include "platform/input/input.h"
+#include "platform/input/screen.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/register.h"
+#include "platform/timeline/register.h"
+#include "platform/window/window.h"
+#include "tests/testkit/test_world.h"
+
+using namespace platform;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+// The animation showcase drawn off-screen; the picture is kept for a look by eye.
+class ShowcasePicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    WindowOptions o;
+    o.hidden = true;
+    window = Window::Open(o, error);
+    if (!window) GTEST_SKIP() << "no GL window: " << error;
+    renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init(error)) GTEST_SKIP() << "no usable GL: " << error;
+    RegisterAnimTypes();
+    RegisterTimelineTypes();
+    RegisterRenderTypes();
+    RegisterPhysicsTypes();
+    RegisterFxTypes();
+    Input::Reset();
+    AssetDatabase::get().Clear();
+    AssetDatabase::get().setRoot(testkit::AssetDir());
+    tw = std::make_unique<testkit::TestWorld>(1.f / 60.f);
+    tw->world().CreateScene("Showcase");
+    SceneObject* cam = tw->Create("Main Camera");
+    cam->setTag("MainCamera");
+    cam->AddComponent<Camera>();
+    cam->AddComponent<CameraBrain>();
+    SceneObject* sun = tw->Create("Sun");
+    sun->transform()->setEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    show = tw->world().Instantiate(*AssetDatabase::get().LoadPrefab("prefabs/AnimShowcase")->root());
+  }
+  void TearDown() override {
+    tw.reset();
+    renderer.reset();
+    window.reset();
+    Input::Reset();
+    Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
+    AssetDatabase::get().Clear();
+  }
+  void Draw(const std::string& file) {
+    renderer->Render(tw->world(), window->width(), window->height());
+    ASSERT_TRUE(renderer->ReadPixels(px, w, h));
+    std::string error;
+    EXPECT_TRUE(renderer->WriteScreenshot(std::string(HEIST_BINARY_DIR) + "/" + file, error)) << error;
+  }
+  Pixel At(Vec2 s) const {
+    const int x = std::clamp(static_cast<int>(s.x), 0, w - 1);
+    const int y = std::clamp(h - 1 - static_cast<int>(s.y), 0, h - 1);
+    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  Pixel AtBone(const char* character, HumanBone bone, Vec3 offset = Vec3(0)) const {
+    auto* a = show->transform()->Find(character)->sceneObject()->GetComponent<Animator>();
+    return At(Vec2(Camera::main()->WorldToScreenPoint(a->BoneTransform(bone)->TransformPoint(offset))));
+  }
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GLRenderer> renderer;
+  std::unique_ptr<testkit::TestWorld> tw;
+  SceneObject* show = nullptr;
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+};
+
+TEST_F(ShowcasePicture, TheRobberRunsInFrontOfTheCameraAndTheGuardAims) {
+  tw->StepSeconds(2.f);  // the guard aims from 1.5 s
+  Draw("anim_showcase.png");
+  // The robber's dark top where its chest is, with the camera following it.
+  const Pixel chest = AtBone("Robber", HumanBone::Chest, {0, 0.14f, 0});
+  EXPECT_LT(chest.r + chest.g + chest.b, 300) << chest.r << " " << chest.g << " " << chest.b;
+  const Vec3 screen = Camera::main()->WorldToScreenPoint(show->transform()
+                                                             ->Find("Robber")
+                                                             ->sceneObject()
+                                                             ->GetComponent<Animator>()
+                                                             ->BoneTransform(HumanBone::Hips)
+                                                             ->position());
+  EXPECT_NEAR(screen.x, w / 2.f, w * 0.2f);
+  // The guard's blue uniform.
+  const Pixel guard = AtBone("Guard", HumanBone::Chest, {0, 0.14f, 0});
+  EXPECT_GT(guard.b, guard.r + 30) << guard.r << " " << guard.g << " " << guard.b;
+}
+
+}  // namespace

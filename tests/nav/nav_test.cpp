@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/assets/asset_database.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
+#include "tests/testkit/test_world.h"
+
+namespace {
+
+using namespace platform;
+
+// A 20 x 20 floor with its top at y = 0 and a wall across the middle (x = 0, z from -5 to 5).
+class NavTest : public ::testing::Test {
+ protected:
+  NavTest() : tw(1.f / 30) {
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+  }
+  void Level(bool wall = true) {
+    SceneObject* level = tw.Create("Level");
+    level->AddComponent<NavigationStatic>();
+    SceneObject* floor = tw.Create("Floor", level->transform());
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    if (wall) {
+      SceneObject* w = tw.Create("Wall", level->transform());
+      w->transform()->setPosition({0, 1, 0});
+      w->AddComponent<BoxCollider>()->setSize({1, 2, 10});
+    }
+    ASSERT_TRUE(nav().Build());
+  }
+  NavAgent* Agent(const Vec3& at, const std::string& name = "Agent") {
+    SceneObject* o = tw.Create(name);
+    o->transform()->setPosition(at);
+    return o->AddComponent<NavAgent>();
+  }
+  void StaticFloorWithoutMark() {
+    SceneObject* floor = tw.Create("Floor");
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+  }
+  NavWorld& nav() { return NavWorld::Of(tw.world()); }
+  testkit::TestWorld tw;
+};
+
+TEST_F(NavTest, AnAgentWalksAroundAWallToItsDestination) {
+  Level();
+  NavAgent* a = Agent({-5, 0, 0});
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_NEAR(a->transform()->position().y, 0.f, 0.2f) << "placed on the floor";
+  ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+  EXPECT_TRUE(a->pathPending());
+  EXPECT_TRUE(std::isinf(a->remainingDistance()));
+  tw.Step(1);
+  EXPECT_FALSE(a->pathPending());
+  EXPECT_TRUE(a->hasPath());
+  const float first = a->remainingDistance();
+  EXPECT_GT(first, 13.f) << "the way round the wall is longer than the straight 10 units";
+  EXPECT_LT(first, 20.f);
+  float last = first;
+  float topSpeed = 0;
+  bool arrived = tw.StepUntil(
+      [&] {
+        const Vec3 p = a->transform()->position();
+        EXPECT_FALSE(std::abs(p.x) < 0.5f && std::abs(p.z) < 5.f)
+            << "walked through the wall at " << p.x << ", " << p.z;
+        const float r = a->remainingDistance();
+        EXPECT_LE(r, last + 0.05f) << "the distance left only shrinks";
+        last = r;
+        topSpeed = std::max(topSpeed, glm::length(a->velocity()));
+        return glm::distance(p, Vec3(5, 0, 0)) < 0.3f && a->velocity() == Vec3(0);
+      },
+      600);
+  ASSERT_TRUE(arrived) << "ended at " << a->transform()->position().x << ", " << a->transform()->position().z;
+  EXPECT_GT(topSpeed, 3.f);
+  EXPECT_LE(topSpeed, a->speed() + 0.01f);
+  EXPECT_LE(a->remainingDistance(), a->stoppingDistance() + 0.05f);
+  EXPECT_TRUE(a->hasPath()) << "the path is kept at the destination";
+  const Vec3 rest = a->transform()->position();
+  tw.Step(10);
+  EXPECT_EQ(a->transform()->position(), rest) << "stays put once there";
+}
+
+TEST_F(NavTest, AnAgentStopsAtItsStoppingDistance) {
+  Level(false);
+  NavAgent* a = Agent({-6, 0, 0});
+  a->setStoppingDistance(2);
+  a->SetDestination({6, 0, 0});
+  ASSERT_TRUE(
+      tw.StepUntil([&] { return a->hasPath() && a->velocity() == Vec3(0) && !a->pathPending(); }, 600));
+  const float d = glm::distance(a->transform()->position(), Vec3(6, 0, 0));
+  EXPECT_GE(d, 1.9f);
+  EXPECT_LE(d, 2.3f);
+}
+
+TEST_F(NavTest, AnAgentTurnsTowardWhereItWalksAtItsAngularSpeed) {
+  struct Case {
+    float angularSpeed;
+    bool facesTheWay;
+  } cases[] = {{360, true}, {0, false}};
+  for (const auto& c : cases) {
+    testkit::TestWorld w(1.f / 30);
+    SceneObject* floor = w.Create("Floor");
+    floor->AddComponent<NavigationStatic>();
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    ASSERT_TRUE(NavWorld::Of(w.world()).Build());
+    SceneObject* o = w.Create("Agent");
+    o->transform()->setPosition({-6, 0, 0});
+    auto* a = o->AddComponent<NavAgent>();
+    a->setAngularSpeed(c.angularSpeed);
+    a->SetDestination({6, 0, 0});
+    w.Step(30);
+    EXPECT_EQ(glm::dot(o->transform()->forward(), Vec3(1, 0, 0)) > 0.95f, c.facesTheWay) << c.angularSpeed;
+  }
+}
+
+TEST_F(NavTest, ADestinationOffTheMeshMovesToTheNearestPointOnIt) {
+  Level(false);
+  NavAgent* a = Agent({0, 0, 0});
+  ASSERT_TRUE(a->SetDestination({3, 4, 30}));
+  const Vec3 d = a->destination();
+  EXPECT_NEAR(d.x, 3.f, 0.3f);
+  EXPECT_NEAR(d.y, 0.f, 0.2f);
+  EXPECT_GT(d.z, 8.5f);
+  EXPECT_LE(d.z, 10.f);
+}
+
+TEST_F(NavTest, WithoutWalkableGeometryOneWarningAndAgentsStayPut) {
+  tw.Create("Nothing")->AddComponent<NavigationStatic>();
+  EXPECT_FALSE(nav().Build());
+  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 1);
+  EXPECT_TRUE(tw.log().Contains("no walkable geometry", LogLevel::Warning));
+  NavAgent* a = Agent({1, 2, 3});
+  EXPECT_FALSE(a->SetDestination({5, 0, 0}));
+  tw.Step(30);
+  EXPECT_EQ(a->transform()->position(), Vec3(1, 2, 3));
+  EXPECT_EQ(a->velocity(), Vec3(0));
+  EXPECT_FALSE(a->hasPath());
+  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 1);
+}
+
+TEST_F(NavTest, BuildSettingsComeFromTheSettingsAsset) {
+  testkit::TempDir dir;
+  dir.Write("settings/NavMeshSettings.asset.json",
+            R"({"type": "NavMeshSettings", "fields": {"_agentRadius": 1.5, "_cellSize": 0.25}})");
+  auto& db = AssetDatabase::get();
+  const auto oldRoot = db.root();
+  db.Clear();
+  db.setRoot(dir.path());
+  {
+    testkit::TestWorld w(1.f / 30);
+    auto& n = NavWorld::Of(w.world());
+    EXPECT_EQ(n.settings().agentRadius, 1.5f);
+    EXPECT_EQ(n.settings().cellSize, 0.25f);
+    SceneObject* floor = w.Create("Floor");
+    floor->AddComponent<NavigationStatic>();
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    ASSERT_TRUE(n.Build());
+    Vec3 edge;
+    ASSERT_TRUE(n.NearestPoint({0, 0, 30}, edge));
+    EXPECT_NEAR(edge.z, 10 - 1.5f, 0.3f) << "the mesh keeps the agent radius from the edge";
+  }
+  db.Clear();
+  db.setRoot(oldRoot);
+}
+
+TEST_F(NavTest, ASceneWithoutNavigationHasNoMeshAndSaysNothing) {
+  StaticFloorWithoutMark();
+  EXPECT_FALSE(nav().Build());
+  EXPECT_FALSE(nav().hasMesh());
+  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0);
+}
+
+TEST_F(NavTest, ADisabledOrStoppedAgentStaysWhereItIs) {
+  struct Case {
+    const char* how;
+    std::function<void(NavAgent*, bool)> set;
+  } cases[] = {
+      {"disabled", [](NavAgent* a, bool halt) { a->setEnabled(!halt); }},
+      {"stopped", [](NavAgent* a, bool halt) { a->setIsStopped(halt); }},
+  };
+  for (const auto& c : cases) {
+    testkit::TestWorld w(1.f / 30);
+    SceneObject* level = w.Create("Level");
+    level->AddComponent<NavigationStatic>();
+    level->transform()->setPosition({0, -0.5f, 0});
+    level->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    ASSERT_TRUE(NavWorld::Of(w.world()).Build());
+    SceneObject* o = w.Create("Agent");
+    o->transform()->setPosition({-6, 0, 0});
+    auto* a = o->AddComponent<NavAgent>();
+    a->SetDestination({6, 0, 0});
+    w.Step(30);
+    const float x = o->transform()->position().x;
+    EXPECT_GT(x, -5.f) << c.how;
+    c.set(a, true);
+    if (std::string(c.how) == "disabled") {
+      EXPECT_FALSE(a->isOnNavMesh());
+    }
+    w.Step(30);
+    EXPECT_EQ(o->transform()->position().x, x) << c.how;
+    EXPECT_EQ(a->velocity(), Vec3(0)) << c.how;
+    c.set(a, false);
+    a->SetDestination({6, 0, 0});
+    w.Step(30);
+    EXPECT_GT(o->transform()->position().x, x + 1) << "walks on again: " << c.how;
+  }
+}
+
+TEST_F(NavTest, AnAgentMovedByCodeWalksOnFromThere) {
+  Level(false);
+  NavAgent* a = Agent({-6, 0, -6});
+  a->SetDestination({6, 0, -6});
+  tw.Step(10);
+  a->transform()->setPosition({-6, 0, 6});
+  tw.Step(1);
+  EXPECT_GT(a->transform()->position().z, 5.f);
+  ASSERT_TRUE(
+      tw.StepUntil([&] { return glm::distance(a->transform()->position(), Vec3(6, 0, -6)) < 0.3f; }, 900));
+}
+
+TEST_F(NavTest, TwentyAgentsReachTheirGoalsWithoutPilingUp) {
+  Level();
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 20; ++i) {
+    NavAgent* a = Agent({-8, 0, -9 + i * 0.9f}, "Agent" + std::to_string(i));
+    a->setStoppingDistance(0.5f);
+    a->SetDestination({8, 0, -9 + i * 0.9f});
+    agents.push_back(a);
+  }
+  ASSERT_TRUE(tw.StepUntil(
+      [&] {
+        for (NavAgent* a : agents)
+          if (a->transform()->position().x < 6.5f) return false;
+        return true;
+      },
+      1800));
+}
+
+}  // namespace
