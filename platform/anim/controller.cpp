@@ -39,6 +39,10 @@ std::string AnimationStateMachine::DoResolve(std::string& where) {
       where = base + "/_to";
       return "no state named \"" + t._to + "\" in this layer";
     }
+    if (t._conditions.empty() && t._whenPlayed < 0) {
+      where = base + "/_conditions";
+      return "a transition needs a condition or a _whenPlayed fraction (it would fire at once, every time)";
+    }
     if (t._blendTime < 0) {
       where = base + "/_blendTime";
       return "expected a duration of 0 or more seconds";

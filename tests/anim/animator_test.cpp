@@ -284,6 +284,8 @@ TEST_F(AnimControllers, NamesThatPointNowhereAreRefused) {
          c._layers[0]._states[0]._blend = {BlendPoint{}};
        }},
       {"no layers", [](AnimationStateMachine& c) { c._layers.clear(); }},
+      {"a transition that would always fire",
+       [](AnimationStateMachine& c) { c._layers[0]._states[0]._transitions[0]._conditions.clear(); }},
   };
   for (const auto& cs : cases) {
     AnimationStateMachine c;

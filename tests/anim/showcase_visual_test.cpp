@@ -103,6 +103,12 @@ TEST_F(ShowcasePicture, TheRobberRunsInFrontOfTheCameraAndTheGuardAims) {
   // The guard's blue uniform.
   const Pixel guard = AtBone("Guard", HumanBone::Chest, {0, 0.14f, 0});
   EXPECT_GT(guard.b, guard.r + 30) << guard.r << " " << guard.g << " " << guard.b;
+
+  // Later on the camera is still on the robber, wherever the run has taken it.
+  tw->StepSeconds(2.5f);
+  Draw("anim_showcase_later.png");
+  const Pixel later = AtBone("Robber", HumanBone::Chest, {0, 0.14f, 0});
+  EXPECT_LT(later.r + later.g + later.b, 300) << later.r << " " << later.g << " " << later.b;
 }
 
 }  // namespace
