@@ -14,33 +14,24 @@
 #include "platform/render/register.h"
 #include "platform/timeline/register.h"
 #include "platform/window/window.h"
-#include "tests/testkit/test_world.h"
+#include "tests/testkit/picture.h"
 
 using namespace platform;
 
 namespace {
 
-struct Pixel {
-  int r, g, b;
-};
+using testkit::Pixel;
 
 // The animation showcase drawn off-screen; the picture is kept for a look by eye.
-class ShowcasePicture : public ::testing::Test {
+class ShowcasePicture : public testkit::PictureTest {
  protected:
   void SetUp() override {
-    std::string error;
-    WindowOptions o;
-    o.hidden = true;
-    window = Window::Open(o, error);
-    if (!window) GTEST_SKIP() << "no GL window: " << error;
-    renderer = std::make_unique<GLRenderer>();
-    if (!renderer->Init(error)) GTEST_SKIP() << "no usable GL: " << error;
+    HEIST_OPEN_GL_OR_SKIP();
     RegisterAnimTypes();
     RegisterTimelineTypes();
     RegisterRenderTypes();
     RegisterPhysicsTypes();
     RegisterFxTypes();
-    Input::Reset();
     AssetDatabase::get().Clear();
     AssetDatabase::get().setRoot(testkit::AssetDir());
     tw = std::make_unique<testkit::TestWorld>(1.f / 60.f);
@@ -54,37 +45,16 @@ class ShowcasePicture : public ::testing::Test {
     sun->AddComponent<Light>();
     show = tw->world().Instantiate(*AssetDatabase::get().LoadPrefab("prefabs/AnimShowcase")->root());
   }
-  void TearDown() override {
-    tw.reset();
-    renderer.reset();
-    window.reset();
-    Input::Reset();
-    Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
-    AssetDatabase::get().Clear();
-  }
   void Draw(const std::string& file) {
-    renderer->Render(tw->world(), window->width(), window->height());
-    ASSERT_TRUE(renderer->ReadPixels(px, w, h));
-    std::string error;
-    EXPECT_TRUE(renderer->WriteScreenshot(std::string(HEIST_BINARY_DIR) + "/" + file, error)) << error;
-  }
-  Pixel At(Vec2 s) const {
-    const int x = std::clamp(static_cast<int>(s.x), 0, w - 1);
-    const int y = std::clamp(h - 1 - static_cast<int>(s.y), 0, h - 1);
-    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2]};
+    PictureTest::Draw();
+    Keep(file);
   }
   Pixel AtBone(const char* character, HumanBone bone, Vec3 offset = Vec3(0)) const {
     auto* a = show->transform()->Find(character)->sceneObject()->GetComponent<Animator>();
     return At(Vec2(Camera::main()->WorldToScreenPoint(a->BoneTransform(bone)->TransformPoint(offset))));
   }
 
-  std::unique_ptr<Window> window;
-  std::unique_ptr<GLRenderer> renderer;
-  std::unique_ptr<testkit::TestWorld> tw;
   SceneObject* show = nullptr;
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
 };
 
 TEST_F(ShowcasePicture, TheRobberRunsInFrontOfTheCameraAndTheGuardAims) {

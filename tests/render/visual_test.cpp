@@ -13,30 +13,21 @@
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
-#include "tests/testkit/test_world.h"
+#include "tests/testkit/picture.h"
 
 using namespace platform;
 
 namespace {
 
-struct Pixel {
-  int r, g, b;
-};
+using testkit::Pixel;
 
 // The render sandbox drawn off-screen at 540 x 960.
-class SandboxPicture : public ::testing::Test {
+class SandboxPicture : public testkit::PictureTest {
  protected:
   void SetUp() override {
-    std::string error;
-    WindowOptions o;
-    o.hidden = true;
-    window = Window::Open(o, error);
-    if (!window) GTEST_SKIP() << "no GL window: " << error;
-    renderer = std::make_unique<GLRenderer>();
-    if (!renderer->Init(error)) GTEST_SKIP() << "no usable GL: " << error;
+    HEIST_OPEN_GL_OR_SKIP();
     RegisterUITypes();
     RegisterFxTypes();
-    Input::Reset();
     AssetDatabase::get().setRoot(testkit::AssetDir());
     tw = std::make_unique<testkit::TestWorld>(1.f / 60.f);
     AssetDatabase::get().InstallSceneBuilder(tw->world());
@@ -45,36 +36,10 @@ class SandboxPicture : public ::testing::Test {
     tw->Step(20);
     Draw();
   }
-  void TearDown() override {
-    tw.reset();
-    renderer.reset();
-    window.reset();
-    Input::Reset();
-    Screen::SetSize(Screen::DefaultWidth, Screen::DefaultHeight);
-  }
-  void Draw() {
-    renderer->Render(tw->world(), window->width(), window->height());
-    ASSERT_TRUE(renderer->ReadPixels(px, w, h));
-  }
-  // Screen coordinates have their origin at the bottom-left, the picture's rows at the top.
-  Pixel At(Vec2 s) const {
-    const int x = std::clamp(static_cast<int>(s.x), 0, w - 1);
-    const int y = std::clamp(h - 1 - static_cast<int>(s.y), 0, h - 1);
-    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  Pixel AtWorld(Vec3 p) const { return At(Vec2(Camera::main()->WorldToScreenPoint(p))); }
-  static int Brightness(Pixel p) { return p.r + p.g + p.b; }
   UIRect* Rect(const char* path) const {
     auto* canvas = tw->world().FindByName("Canvas");
     return canvas->transform()->Find(path)->sceneObject()->GetComponent<UIRect>();
   }
-
-  std::unique_ptr<Window> window;
-  std::unique_ptr<GLRenderer> renderer;
-  std::unique_ptr<testkit::TestWorld> tw;
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
 };
 
 TEST_F(SandboxPicture, ALitBoxShowsItsColourOnTop) {

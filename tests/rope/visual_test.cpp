@@ -11,22 +11,17 @@
 #include "platform/rope/render_link.h"
 #include "platform/rope/sandbox.h"
 #include "platform/window/window.h"
-#include "tests/testkit/test_world.h"
+#include "tests/testkit/picture.h"
 
 using namespace platform;
+using testkit::Pixel;
 
 namespace {
 
-class RopeSandboxPicture : public ::testing::Test {
+class RopeSandboxPicture : public testkit::PictureTest {
  protected:
   void SetUp() override {
-    std::string error;
-    WindowOptions o;
-    o.hidden = true;
-    window = Window::Open(o, error);
-    if (!window) GTEST_SKIP() << "no GL window: " << error;
-    renderer = std::make_unique<GLRenderer>();
-    if (!renderer->Init(error)) GTEST_SKIP() << "no usable GL: " << error;
+    HEIST_OPEN_GL_OR_SKIP();
     RegisterPhysicsTypes();
     RegisterRenderTypes();
     RegisterRopeSandboxTypes();
@@ -40,26 +35,16 @@ class RopeSandboxPicture : public ::testing::Test {
     ASSERT_EQ(tw->world().lastLoadError(), "");
   }
   void TearDown() override {
-    tw.reset();
-    renderer.reset();
-    window.reset();
-    AssetDatabase::get().Clear();
+    PictureTest::TearDown();
     RopeCollider::SetColliderReader(nullptr);
     RopeRigidBody::SetBodyReader(nullptr);
     RopeMeshRenderer::SetMeshSink(nullptr);
   }
-
-  std::unique_ptr<Window> window;
-  std::unique_ptr<GLRenderer> renderer;
-  std::unique_ptr<testkit::TestWorld> tw;
 };
 
 TEST_F(RopeSandboxPicture, HoseIsDrawnAlongItsParticles) {
   tw->StepSeconds(4.5f);  // the runner waits at its far end, the hose across the box
-  renderer->Render(tw->world(), window->width(), window->height());
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(renderer->ReadPixels(px, w, h));
+  Draw();
   if (const char* out = std::getenv("HEIST_VISUAL_OUT")) {
     std::string error;
     renderer->WriteScreenshot(std::string(out) + "/rope_sandbox.png", error);
@@ -71,11 +56,9 @@ TEST_F(RopeSandboxPicture, HoseIsDrawnAlongItsParticles) {
   for (float mu = 0.2f; mu <= 0.8f; mu += 0.1f) {
     const RopeSection s = hose->GetComponent<RopePathSmoother>()->GetSectionAt(mu);
     const Vec3 sp = Camera::main()->WorldToScreenPoint(hose->transform()->TransformPoint(s.position));
-    const int x = std::clamp(static_cast<int>(sp.x), 0, w - 1);
-    const int y = std::clamp(h - 1 - static_cast<int>(sp.y), 0, h - 1);
-    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+    const Pixel p = At(Vec2(sp));
     ++samples;
-    if (p[0] > p[1] + 40 && p[0] > p[2] + 40) ++red;
+    if (p.r > p.g + 40 && p.r > p.b + 40) ++red;
   }
   EXPECT_GE(red, samples - 1) << red << " of " << samples << " samples along the hose are red";
 }
