@@ -42,6 +42,7 @@ void Component::setEnabled(bool value) {
   if (!object_ || object_->isTemplate() || life_.destroyed || !life_.awoken) return;
   if (!object_->activeInHierarchy()) return;
   World* w = object_->world();
+  World::BusyScope busy(*w);
   if (value && !life_.enabledCalled) {
     life_.enabledCalled = true;
     w->CallGuarded(*this, "OnEnable", &Component::OnEnable);

@@ -36,7 +36,10 @@ void SceneObject::SetActive(bool active) {
   const bool was = activeInHierarchy();
   activeSelf_ = active;
   const bool now = activeInHierarchy();
-  if (was != now && !isTemplate() && world_) PropagateActivation(now);
+  if (was != now && !isTemplate() && world_) {
+    World::BusyScope busy(*world_);
+    PropagateActivation(now);
+  }
 }
 
 void SceneObject::PropagateActivation(bool becameActive) {
@@ -84,6 +87,7 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c, const
   raw->Attach(this, info);
   components_.push_back(std::move(c));
   if (isTemplate() || !world_) return raw;
+  World::BusyScope busy(*world_);
   if (activeInHierarchy()) {
     auto& lc = raw->lifecycle();
     lc.awoken = true;

@@ -210,7 +210,10 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   }
   MarkDirty();
   const bool nowActive = self->activeInHierarchy();
-  if (wasActive != nowActive && !self->isTemplate()) self->PropagateActivation(nowActive);
+  if (wasActive != nowActive && !self->isTemplate() && self->world()) {
+    World::BusyScope busy(*self->world());
+    self->PropagateActivation(nowActive);
+  }
 }
 
 }  // namespace platform

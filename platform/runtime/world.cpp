@@ -34,14 +34,20 @@ World::World() : previous_(g_current) {
 World::~World() {
   // Objects go first: their OnDisable/OnDestroy may still talk to modules.
   inFrame_ = false;
-  for (auto& s : scenes_) {
-    auto roots = s->roots_;
-    for (SceneObject* r : roots) DestroyNow(r);
+  {
+    BusyScope busy(*this);
+    for (auto& s : scenes_) DestroyRoots(*s);
   }
   objects_.clear();
   routines_.clear();
   modules_.clear();
   if (g_current == this) g_current = previous_;
+}
+
+World::BusyScope::BusyScope(World& w) : world(w) { ++world.busy_; }
+
+World::BusyScope::~BusyScope() {
+  if (--world.busy_ == 0 && !world.inFrame_ && !world.processingDestroys_) world.ProcessDestroys();
 }
 
 World& World::current() {
@@ -76,6 +82,7 @@ Scene& World::CreateScene(const std::string& name) {
 }
 
 std::vector<SceneObject*> World::Adopt(ObjectTree&& tree, Scene* scene, Transform* parent) {
+  BusyScope busy(*this);
   if (!scene) scene = parent ? parent->sceneObject()->scene() : active_;
   if (!scene) scene = &CreateScene("Untitled");
   std::vector<SceneObject*> roots = tree.roots;
@@ -160,13 +167,13 @@ void World::Destroy(SceneObject* o, float delay) {
     delayedDestroys_.push_back({o, o->life(), true, Time::time() + delay});
     return;
   }
-  if (!inFrame_) {
+  if (!inFrame_ && busy_ == 0) {
     DestroyNow(o);
     return;
   }
   if (o->destroyQueued) return;
   o->destroyQueued = true;
-  destroyObjects_.push_back(o);
+  destroyObjects_.emplace_back(o, o->life());
 }
 
 void World::Destroy(Component* c, float delay) {
@@ -179,13 +186,13 @@ void World::Destroy(Component* c, float delay) {
     delayedDestroys_.push_back({c, c->life(), false, Time::time() + delay});
     return;
   }
-  if (!inFrame_) {
+  if (!inFrame_ && busy_ == 0) {
     DestroyComponentNow(c);
     return;
   }
   if (c->lifecycle().destroyQueued) return;
   c->lifecycle().destroyQueued = true;
-  destroyComponents_.push_back(c);
+  destroyComponents_.emplace_back(c, c->life());
 }
 
 void World::DestroyImmediate(SceneObject* o) {
@@ -218,6 +225,7 @@ static void CollectSubtree(SceneObject* o, std::vector<SceneObject*>& out) {
 
 void World::DestroyNow(SceneObject* o) {
   if (!IsAlive(o)) return;
+  BusyScope busy(*this);
   std::vector<SceneObject*> all;
   CollectSubtree(o, all);
   for (WorldModule* m : Modules())
@@ -261,6 +269,7 @@ void World::DestroyNow(SceneObject* o) {
 
 void World::DestroyComponentNow(Component* c) {
   if (!IsAlive(c)) return;
+  BusyScope busy(*this);
   c->StopAllRoutines();
   if (c->lifecycle().enabledCalled) {
     c->lifecycle().enabledCalled = false;
@@ -310,15 +319,23 @@ std::vector<SceneObject*> World::FindByTag(const std::string& tag) const {
 
 // --- scenes ---
 
+void World::DestroyRoots(Scene& s) {
+  // OnDestroy of one root may destroy another: hold liveness, not bare pointers.
+  std::vector<std::pair<SceneObject*, std::shared_ptr<detail::Life>>> roots;
+  for (SceneObject* r : s.roots_) roots.emplace_back(r, r->life());
+  for (auto& [r, life] : roots)
+    if (life->alive) DestroyNow(r);
+}
+
 void World::UnloadAllScenes() {
+  BusyScope busy(*this);
   std::vector<std::unique_ptr<Scene>> keep;
   for (auto& s : scenes_) {
     if (s.get() == persistent_) {
       keep.push_back(std::move(s));
       continue;
     }
-    auto roots = s->roots_;
-    for (SceneObject* r : roots) DestroyNow(r);
+    DestroyRoots(*s);
   }
   scenes_ = std::move(keep);
   active_ = nullptr;
@@ -440,6 +457,7 @@ void World::RunPendingStarts() {
 }
 
 void World::CallGuarded(Component& c, const char* operation, void (Component::*fn)()) {
+  BusyScope busy(*this);
   try {
     (c.*fn)();
   } catch (const std::exception& e) {
@@ -625,6 +643,12 @@ void World::RunInvokes() {
 // --- frame ---
 
 void World::ProcessDestroys() {
+  if (processingDestroys_) return;
+  processingDestroys_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{processingDestroys_};
   if (!delayedDestroys_.empty()) {
     const double now = Time::time();
     auto list = delayedDestroys_;
@@ -636,25 +660,21 @@ void World::ProcessDestroys() {
         continue;
       }
       if (d.isObject)
-        destroyObjects_.push_back(static_cast<SceneObject*>(d.target));
+        destroyObjects_.emplace_back(static_cast<SceneObject*>(d.target), d.life);
       else
-        destroyComponents_.push_back(static_cast<Component*>(d.target));
+        destroyComponents_.emplace_back(static_cast<Component*>(d.target), d.life);
     }
   }
   // Destroying may queue more (OnDestroy destroying others): loop until quiet.
   for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
-    std::vector<std::shared_ptr<detail::Life>> lives;
-    for (Component* c : comps) lives.push_back(c->life());
-    for (size_t i = 0; i < comps.size(); ++i)
-      if (lives[i]->alive) DestroyComponentNow(comps[i]);
+    for (auto& [c, life] : comps)
+      if (life->alive) DestroyComponentNow(c);
     auto objs = std::move(destroyObjects_);
     destroyObjects_.clear();
-    std::vector<std::shared_ptr<detail::Life>> olives;
-    for (SceneObject* o : objs) olives.push_back(o->life());
-    for (size_t i = 0; i < objs.size(); ++i)
-      if (olives[i]->alive) DestroyNow(objs[i]);
+    for (auto& [o, life] : objs)
+      if (life->alive) DestroyNow(o);
   }
 }
 

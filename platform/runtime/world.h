@@ -222,6 +222,7 @@ class World {
   void DestroyNow(SceneObject* o);
   void DestroyComponentNow(Component* c);
   void UnloadAllScenes();
+  void DestroyRoots(Scene& s);
   void DoLoadScene(const std::string& name);
   void SortModules();
   // A copy: a hook may add a module (lazily made facilities) while the others run.
@@ -246,8 +247,9 @@ class World {
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<Invocation> invokes_;
   uint64_t invokeOrder_ = 0;
-  std::vector<SceneObject*> destroyObjects_;
-  std::vector<Component*> destroyComponents_;
+  // With their liveness: a queued object may be freed by another destroy first.
+  std::vector<std::pair<SceneObject*, std::shared_ptr<detail::Life>>> destroyObjects_;
+  std::vector<std::pair<Component*, std::shared_ptr<detail::Life>>> destroyComponents_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<std::unique_ptr<WorldModule>> modules_;
   SceneBuilder builder_;
@@ -255,6 +257,22 @@ class World {
   std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads_;
   std::string loadError_;
   bool inFrame_ = false;
+  // Lifecycle callbacks running outside a frame (scene loads, copies, tests): a Destroy asked
+  // for meanwhile waits until they are over, so no caller is freed under its own feet.
+  int busy_ = 0;
+  bool processingDestroys_ = false;
+
+ public:
+  // Marks lifecycle work in progress; destroys asked for meanwhile land when the outermost ends.
+  struct BusyScope {
+    explicit BusyScope(World& w);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    World& world;
+  };
+
+ private:
   bool quit_ = false;
   int64_t physicsSteps_ = 0;
   World* previous_ = nullptr;

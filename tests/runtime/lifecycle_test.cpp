@@ -213,3 +213,53 @@ TEST(Lifecycle, PhysicsStepsFollowTheAccumulator) {
     EXPECT_EQ(j.Count("a.FixedUpdate"), c.steps) << "frame " << c.frame;
   }
 }
+
+namespace {
+// Destroys its own object from the named callback.
+struct SelfDestroyer : Component {
+  std::string when;
+  int* destroyed = nullptr;
+  void Awake() override { Maybe("Awake"); }
+  void OnEnable() override { Maybe("OnEnable"); }
+  void Start() override { Maybe("Start"); }
+  void OnDestroy() override { ++*destroyed; }
+  void Maybe(const char* now) {
+    if (when == now) world()->Destroy(sceneObject());
+  }
+};
+}  // namespace
+
+TEST(Lifecycle, AnObjectMayDestroyItselfFromAnyCallbackOutsideAFrame) {
+  for (const char* when : {"Awake", "OnEnable", "Start"}) {
+    SCOPED_TRACE(when);
+    int destroyed = 0;
+    TestWorld w;
+    SceneObject* o = w.Create("Self");
+    Ref<SceneObject> ref(o);
+    o->SetActive(false);
+    auto* d = o->AddComponent<SelfDestroyer>();
+    d->when = when;
+    d->destroyed = &destroyed;
+    o->SetActive(true);  // Awake and OnEnable run here, outside a frame
+    w.Step();            // Start runs here
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(destroyed, 1);
+  }
+}
+
+TEST(Lifecycle, OnDestroyMayDestroyAnotherRootWhileTheSceneUnloads) {
+  struct Chain : Component {
+    Ref<SceneObject> other;
+    void OnDestroy() override {
+      if (other) world()->Destroy(other.get());
+    }
+  };
+  TestWorld w;
+  SceneObject* a = w.Create("A");
+  SceneObject* b = w.Create("B");
+  a->AddComponent<Chain>()->other = Ref<SceneObject>(b);
+  b->AddComponent<Chain>()->other = Ref<SceneObject>(a);
+  w->CreateScene("Next");  // unloads both
+  EXPECT_EQ(w->FindByName("A"), nullptr);
+  EXPECT_EQ(w->objectCount(), 0u);
+}
