@@ -25,6 +25,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   });
   cli.add_option("--assets", o.assetDir, "Asset folder (default: the one the game was built with)");
   cli.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+  auto* script = cli.add_option("--input-script", o.inputScript, "Feed input from a per-frame script (JSON)");
+  auto* replay = cli.add_option("--replay", o.replay, "Feed input from a recorded session");
+  cli.add_option("--record", o.record, "Record this session's input to a file, written at exit");
+  script->excludes(replay);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

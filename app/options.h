@@ -16,6 +16,9 @@ struct Options {
   int height = 960;
   std::string assetDir;
   std::string screenshot;
+  std::string inputScript;  // per-frame pointer, joystick and key script
+  std::string replay;       // a recorded session to play back
+  std::string record;       // where to write this session's input
 };
 
 // Parses the command line. Returns an exit code when the program should stop now

@@ -11,6 +11,7 @@
 #include "game/apps/apps_integration.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
+#include "platform/input/playback.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/imgui_backend.h"
 #include "platform/render/gl_renderer.h"
@@ -78,6 +79,15 @@ int Run(const Options& o) {
   World world;
   db.InstallSceneBuilder(world);
   InstallModules(world);
+  InputPlayer* recorder = nullptr;
+  try {
+    if (!o.inputScript.empty()) world.AddModule<InputPlayer>(InputScript::Load(o.inputScript));
+    if (!o.replay.empty()) world.AddModule<InputPlayer>(InputRecording::Load(o.replay));
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+    return 1;
+  }
+  if (!o.record.empty()) recorder = world.AddModule<InputPlayer>(InputPlayer::Mode::Record);
   // The immediate-mode GUI draws over the frame in windowed runs.
   gui::ImGuiBackend imgui;
   if (window) {
@@ -136,6 +146,15 @@ int Run(const Options& o) {
     }
   }
   gui::GUI::setBackend(nullptr);
+  if (recorder) {
+    try {
+      recorder->recording().Save(o.record);
+      Log::Info("Input of " + std::to_string(recorder->recording().frames.size()) + " frames recorded to " + o.record);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Input not recorded: ") + e.what());
+      exitCode = 1;
+    }
+  }
   return exitCode;
 }
 

@@ -80,7 +80,14 @@ bool ImGuiBackend::ProcessEvent(const SDL_Event& event) {
       break;
     default: break;
   }
-  return ImGui::GetIO().WantCaptureMouse;
+  // Only pointer events are ImGui's to take; keys always reach the game (no ImGui text fields).
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return ImGui::GetIO().WantCaptureMouse;
+    default: return false;
+  }
 }
 
 void ImGuiBackend::NewFrame() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "tests/testkit/test_world.h"
@@ -88,4 +89,50 @@ TEST(Boot, NoDisplayWithoutHeadlessSaysSoAndExits2) {
   ASSERT_EQ(lines.size(), 1u) << r.err;
   EXPECT_NE(lines[0].find("--headless"), std::string::npos);
   EXPECT_NE(lines[0].find("xvfb-run"), std::string::npos);
+}
+
+TEST(Boot, ASessionsInputIsRecordedAndReplayed) {
+  TempDir dir;
+  dir.Write("script.json", R"({"steps": [{"frame": 0, "stick": [1, 0]}, {"frame": 30, "keys": ["w"]},
+                                           {"frame": 60, "stick": [0, 0], "keys": []}]})");
+  const std::string rec = (dir.path() / "session.json").string();
+  auto r = RunProgram(HeistExecutable(), {"--headless", "--frames", "90", "--input-script",
+                                          (dir.path() / "script.json").string(), "--record", rec,
+                                          "--data-dir", dir.path().string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Input of 90 frames recorded to " + rec), std::string::npos);
+  std::ifstream in(rec);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"frameCount\": 90"), std::string::npos);
+  EXPECT_NE(text.str().find("\"w\""), std::string::npos) << "the scripted key is in the recording";
+
+  auto again = RunProgram(HeistExecutable(), {"--headless", "--frames", "90", "--replay", rec, "--data-dir",
+                                              dir.path().string()});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+TEST(Boot, BadInputFilesStopWithOneLine) {
+  TempDir dir;
+  dir.Write("bad.json", R"({"steps": [{"frame": "soon"}]})");
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--replay", (dir.path() / "none.json").string()}, "cannot open the file"},
+      {{"--input-script", (dir.path() / "bad.json").string()}, "bad.json: /steps/0/frame"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--frames", "5", "--data-dir", dir.path().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram(HeistExecutable(), args);
+    EXPECT_EQ(r.exitCode, 1) << c.says;
+    const auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+  }
+  auto both = RunProgram(HeistExecutable(), {"--headless", "--input-script", "a", "--replay", "b"});
+  EXPECT_NE(both.exitCode, 0);
+  EXPECT_NE(both.err.find("Usage:"), std::string::npos);
 }
