@@ -320,11 +320,15 @@ std::vector<SceneObject*> World::FindByTag(const std::string& tag) const {
 // --- scenes ---
 
 void World::DestroyRoots(Scene& s) {
-  // OnDestroy of one root may destroy another: hold liveness, not bare pointers.
-  std::vector<std::pair<SceneObject*, std::shared_ptr<detail::Life>>> roots;
-  for (SceneObject* r : s.roots_) roots.emplace_back(r, r->life());
-  for (auto& [r, life] : roots)
-    if (life->alive) DestroyNow(r);
+  // The list is taken whole first, so each root leaves it in constant time; OnDestroy of one
+  // root may destroy another (hence liveness, not bare pointers) or even make new ones (hence the loop).
+  while (!s.roots_.empty()) {
+    std::vector<std::pair<SceneObject*, std::shared_ptr<detail::Life>>> roots;
+    for (SceneObject* r : s.roots_) roots.emplace_back(r, r->life());
+    s.roots_.clear();
+    for (auto& [r, life] : roots)
+      if (life->alive) DestroyNow(r);
+  }
 }
 
 void World::UnloadAllScenes() {
