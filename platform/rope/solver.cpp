@@ -288,52 +288,123 @@ struct RopeSolver::Impl {
     }
   }
 
-  void Predict(float h, const Vec3& g) {
+  // Takes the velocities the last substep left (unless this is the first) in the same pass that
+  // predicts the next positions, so the particles are walked once per substep.
+  void Predict(float h, const Vec3& g, bool first) {
     const float damp = std::max(0.f, 1.f - s.damping * h);
     const float vmax = s.maxVelocity;
+    const float vmax2 = vmax * vmax;
+    const float invH = 1.f / h;
+    const Vec3 gh = g * h;
+    Vec4* pos = s.positions_.data();
+    Vec4* prev = s.prev_.data();
+    Vec4* vel = s.velocities_.data();
+    const float* inv = w.data();
     for (int idx : active) {
       const size_t i = static_cast<size_t>(idx);
-      Vec4& x = s.positions_[i];
-      s.prev_[i] = x;
-      if (w[i] <= 0) continue;
-      Vec3 v = Vec3(s.velocities_[i]) + g * h;
-      v *= damp;
+      const Vec3 x(pos[i]);
+      Vec3 v = first ? Vec3(vel[i]) : (x - Vec3(prev[i])) * invH;
+      prev[i] = Vec4(x, 0);
+      if (inv[i] <= 0) {
+        vel[i] = Vec4(v, 0);
+        pos[i].w = 0;
+        continue;
+      }
+      v = (v + gh) * damp;
       const float sp2 = glm::dot(v, v);
-      if (vmax > 0 && sp2 > vmax * vmax) v *= vmax / std::sqrt(sp2);
-      s.velocities_[i] = Vec4(v, 0);
-      x += Vec4(v * h, 0);
+      if (vmax > 0 && sp2 > vmax2) v *= vmax / std::sqrt(sp2);
+      vel[i] = Vec4(v, 0);
+      pos[i] = Vec4(x + v * h, 0);
     }
     for (Body& b : bodies) b.Predict(h);
   }
 
-  // In order along the rope, alternating the direction each substep: a sweep carries a correction
-  // along the whole chain, which is what keeps a long rope from stretching.
-  void SolveElements(Rope& rope, float h, bool backwards) {
-    const float alpha = std::max(0.f, rope.stretchCompliance) / (h * h);
-    const float keep = 1.f - std::clamp(rope.maxCompression, 0.f, 1.f);
-    const auto& els = rope.elements();
-    const int count = static_cast<int>(els.size());
-    Vec4* pos = s.positions_.data();
+  // An element's fixed terms for this step, packed so the sweep reads one contiguous array.
+  struct ElementTerms {
+    int a, b;
+    float kA, kB;  // share of the correction each end takes: w / (wa + wb + alpha)
+    float rest, floor, rest2, floor2, invRest2, invFloor2;
+  };
+  std::vector<std::vector<ElementTerms>> terms;  // by rope, as in s.ropes_
+
+  // Masses and compliance do not change within a step, so the divisions are done once here.
+  void PrepareElements(float h) {
+    terms.resize(s.ropes_.size());
     const float* inv = w.data();
-    for (int k = 0; k < count; ++k) {
-      const RopeElement& e = els[static_cast<size_t>(backwards ? count - 1 - k : k)];
-      Vec4& pa = pos[e.particle1];
-      Vec4& pb = pos[e.particle2];
-      const float wa = inv[e.particle1], wb = inv[e.particle2];
-      const float wsum = wa + wb;
-      if (wsum <= 0) continue;
-      const Vec3 d = Vec3(pb) - Vec3(pa);
-      const float len = glm::length(d);
-      if (len < 1e-7f && e.restLength <= 0) continue;
-      // Within the allowed compression an element gives way.
-      const float floor = e.restLength * keep;
-      if (len < e.restLength && len >= floor) continue;
-      const float target = len < e.restLength ? floor : e.restLength;
+    for (size_t r = 0; r < s.ropes_.size(); ++r) {
+      const Rope& rope = *s.ropes_[r];
+      const float alpha = std::max(0.f, rope.stretchCompliance) / (h * h);
+      const float keep = 1.f - std::clamp(rope.maxCompression, 0.f, 1.f);
+      auto& out = terms[r];
+      out.clear();
+      for (const RopeElement& e : rope.elements()) {
+        const float wa = inv[e.particle1], wb = inv[e.particle2];
+        const float wsum = wa + wb;
+        if (wsum <= 0) continue;
+        const float fl = e.restLength * keep;
+        out.push_back({e.particle1, e.particle2, wa / (wsum + alpha), wb / (wsum + alpha), e.restLength, fl,
+                       e.restLength * e.restLength, fl * fl,
+                       e.restLength > 0 ? 1.f / (e.restLength * e.restLength) : 0.f, fl > 0 ? 1.f / (fl * fl) : 0.f});
+      }
+    }
+  }
+
+  // A sweep carries a correction along the whole chain, which is what keeps a long rope from
+  // stretching; it is done as two sweeps over the rope's halves, interleaved so the processor works on
+  // two independent chains at once. Each substep flips the direction: from both ends towards the
+  // middle, then from the middle out. The particle a sweep shared with its previous element stays in
+  // registers, so the chain does not wait on a store and reload.
+  struct Sweep {
+    int carried = -1;
+    Vec3 carry{0};
+  };
+
+  static void SolveElement(Vec4* pos, const ElementTerms& e, bool backwards, Sweep& self, Sweep& other) {
+    Vec3 pa = e.a == self.carried ? self.carry : Vec3(pos[e.a]);
+    Vec3 pb = e.b == self.carried ? self.carry : Vec3(pos[e.b]);
+    const Vec3 d = pb - pa;
+    const float len2 = glm::dot(d, d);
+    // Within the allowed compression an element gives way.
+    if (len2 < e.rest2 && len2 >= e.floor2) return;
+    const bool shorter = len2 < e.rest2;
+    const float invT2 = shorter ? e.invFloor2 : e.invRest2;
+    const float u = len2 * invT2 - 1.f;
+    Vec3 corr;
+    if (invT2 > 0 && std::abs(u) < 0.25f) {
+      // Near its length 1 - t/len is a short series in len^2: no root and no division on the
+      // chain every later element waits for (error under 1 % of the correction).
+      corr = d * (u * (0.5f - 0.375f * u + 0.3125f * u * u));
+    } else if (len2 >= 1e-14f) {
+      corr = d * (1.f - (shorter ? e.floor : e.rest) / std::sqrt(len2));
+    } else {
+      if (e.rest <= 0) return;
       // Two particles on one spot: part them along some fixed axis rather than never.
-      const Vec3 n = len >= 1e-7f ? d * (1.f / len) : Vec3(0, 1, 0);
-      const float dl = -(len - target) / (wsum + alpha);
-      pa -= Vec4(n * (wa * dl), 0);
-      pb += Vec4(n * (wb * dl), 0);
+      corr = Vec3(0, std::sqrt(len2) - (shorter ? e.floor : e.rest), 0);
+    }
+    pa += corr * e.kA;
+    pb -= corr * e.kB;
+    pos[e.a] = Vec4(pa, 0);
+    pos[e.b] = Vec4(pb, 0);
+    self.carried = backwards ? e.a : e.b;
+    self.carry = backwards ? pa : pb;
+    if (other.carried == e.a || other.carried == e.b) other.carried = -1;
+  }
+
+  void SolveElements(size_t rope, bool outwards) {
+    const auto& els = terms[rope];
+    const int count = static_cast<int>(els.size());
+    const int half = count / 2;  // the first sweep's share; the second has the rest
+    Vec4* pos = s.positions_.data();
+    Sweep first, second;
+    const ElementTerms* e = els.data();
+    for (int k = 0; k < count - half; ++k) {
+      if (outwards) {
+        if (k < half) SolveElement(pos, e[half - 1 - k], true, first, second);
+        SolveElement(pos, e[half + k], false, second, first);
+      } else {
+        if (k < half) SolveElement(pos, e[k], false, first, second);
+        SolveElement(pos, e[count - 1 - k], true, second, first);
+      }
     }
   }
 
@@ -445,13 +516,14 @@ void RopeSolver::Step(float dt) {
   const int n = std::max(1, static_cast<int>(substeps));
   const float h = dt / static_cast<float>(n);
   const Vec3 g = impl.solverRotInv * gravity;
+  impl.PrepareElements(h);
   for (int k = 0; k < n; ++k) {
-    impl.Predict(h, g);
-    for (Rope* r : ropes_) impl.SolveElements(*r, h, (k & 1) != 0);
+    impl.Predict(h, g, k == 0);
+    for (size_t r = 0; r < ropes_.size(); ++r) impl.SolveElements(r, (k & 1) != 0);
     impl.SolvePoints(h);
     impl.SolveCollisions(h);
-    impl.UpdateVelocities(h);
   }
+  impl.UpdateVelocities(h);
 
   // A rope that blew up goes back to where it last was sound, at rest.
   bool anyBad = false;

@@ -306,3 +306,42 @@ INSTANTIATE_TEST_SUITE_P(Limits, Compression,
                                            CompressionCase{0.5f, 1.4f, 0.5f, 1.f}));
 
 }  // namespace
+
+namespace {
+
+struct ChainCase {
+  int elements;
+  float laidAt;  // fraction of the rest length every element starts at
+};
+class ChainLength : public RopeFixture, public ::testing::WithParamInterface<ChainCase> {};
+
+// However the sweeps split the chain (odd and even counts, a single element), a free rope settles
+// back to its rest length, from far off and from close by.
+TEST_P(ChainLength, EveryElementSettlesBackToItsRestLength) {
+  const ChainCase c = GetParam();
+  solver->gravity = Vec3(0);
+  solver->damping = 5;
+  const float L = 0.1f * static_cast<float>(c.elements);
+  auto bp = std::make_shared<RopeBlueprint>(0.1f, 0.1f, 0);
+  bp->path().AddControlPoint(Vec3(0), Vec3(0), Vec3(0), Vec3(0, 1, 0), 1, 1, 1, kHoseFilter, Color::white(), "a");
+  bp->path().AddControlPoint(Vec3(L, 0, 0), Vec3(0), Vec3(0), Vec3(0, 1, 0), 1, 1, 1, kHoseFilter, Color::white(), "b");
+  bp->GenerateImmediate();
+  rope->setRopeBlueprint(bp);
+  ASSERT_EQ(rope->elements().size(), static_cast<size_t>(c.elements));
+  const auto order = rope->ParticlesInOrder();
+  auto& p = solver->positions();
+  for (size_t i = 0; i < order.size(); ++i)
+    p[static_cast<size_t>(order[i])] = Vec4(0.1f * c.laidAt * static_cast<float>(i), 0, 0, 0);
+  solver->prevPositions() = p;
+  for (int i = 0; i < 50; ++i) tw->Step();
+  for (const RopeElement& e : rope->elements()) {
+    const float len = glm::length(Vec3(p[static_cast<size_t>(e.particle2)]) - Vec3(p[static_cast<size_t>(e.particle1)]));
+    EXPECT_NEAR(len / e.restLength, 1.f, 2e-3f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ChainLength,
+                         ::testing::Values(ChainCase{1, 2.f}, ChainCase{2, 1.1f}, ChainCase{3, 0.6f},
+                                           ChainCase{5, 1.05f}, ChainCase{6, 3.f}, ChainCase{7, 0.95f}));
+
+}  // namespace
