@@ -13,22 +13,11 @@
 #include "platform/fx/particles.h"
 #include "platform/input/screen.h"
 #include "platform/render/camera.h"
+#include "platform/render/png.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/world.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace platform {
 
@@ -733,11 +722,7 @@ bool GLRenderer::WriteScreenshot(const std::string& file, std::string& error) {
     error = "no frame has been drawn";
     return false;
   }
-  if (!stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) {
-    error = "cannot write " + file;
-    return false;
-  }
-  return true;
+  return WritePng(file, w, h, px.data(), error);
 }
 
 }  // namespace platform

@@ -70,11 +70,13 @@ void Mesh::setTriangles(std::vector<uint32_t> t) {
   ++version_;
 }
 
-void Mesh::RecalculateNormals() {
-  std::vector<Vec3> n(vertices_.size(), Vec3(0));
-  for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
-    const uint32_t a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
-    const Vec3 f = glm::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+namespace {
+// Smooth normals: each vertex takes the area-weighted sum of its faces' normals.
+std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& triangles) {
+  std::vector<Vec3> n(vertices.size(), Vec3(0));
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+    const Vec3 f = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
     n[a] += f;
     n[b] += f;
     n[c] += f;
@@ -83,7 +85,12 @@ void Mesh::RecalculateNormals() {
     const float l = glm::length(v);
     v = l > 1e-12f ? v / l : Vec3(0, 1, 0);
   }
-  normals_ = std::move(n);
+  return n;
+}
+}  // namespace
+
+void Mesh::RecalculateNormals() {
+  normals_ = SmoothNormals(vertices_, triangles_);
   ++version_;
 }
 
@@ -137,19 +144,7 @@ void Mesh::Morph(const std::vector<float>& weights, std::vector<Vec3>& outV, std
       for (size_t i = 0; i < outN.size(); ++i) outN[i] += shape.deltaNormals[i] * w;
   }
   if (recompute) {
-    std::vector<Vec3> n(outV.size(), Vec3(0));
-    for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
-      const uint32_t a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
-      const Vec3 f = glm::cross(outV[b] - outV[a], outV[c] - outV[a]);
-      n[a] += f;
-      n[b] += f;
-      n[c] += f;
-    }
-    for (auto& v : n) {
-      const float l = glm::length(v);
-      v = l > 1e-12f ? v / l : Vec3(0, 1, 0);
-    }
-    outN = std::move(n);
+    outN = SmoothNormals(outV, triangles_);
   } else {
     for (auto& v : outN) {
       const float l = glm::length(v);

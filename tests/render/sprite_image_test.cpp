@@ -1,18 +1,7 @@
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "platform/assets/asset_database.h"
+#include "platform/render/png.h"
 #include "platform/render/register.h"
 #include "platform/render/sprite.h"
 #include "tests/testkit/test_world.h"
@@ -31,7 +20,8 @@ class SpriteFiles : public ::testing::Test {
     std::filesystem::create_directories(dir.path() / "pics");
     // 2 x 2: red, green / blue, half-clear white.
     const uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
-    ASSERT_TRUE(stbi_write_png((dir.path() / "pics" / "p.png").string().c_str(), 2, 2, 4, px, 8));
+    std::string error;
+    ASSERT_TRUE(WritePng((dir.path() / "pics" / "p.png").string(), 2, 2, px, error)) << error;
   }
   void TearDown() override {
     AssetDatabase::get().Clear();
