@@ -83,28 +83,27 @@ float AnimationClip::ClipTime(double playTime) const {
   return static_cast<float>(std::clamp(playTime, 0.0, static_cast<double>(_length)));
 }
 
-Vec3 AnimationClip::Sample(const std::vector<Vec3Key>& keys, float t) {
-  if (keys.empty()) return Vec3(0);
+namespace {
+// Held before the first key and after the last; `mix` blends the two keys around t.
+template <class K, class V, class Mix>
+V SampleKeys(const std::vector<K>& keys, float t, V rest, Mix mix) {
+  if (keys.empty()) return rest;
   if (t <= keys.front().t) return keys.front().v;
   if (t >= keys.back().t) return keys.back().v;
   const size_t i = Segment(keys, t);
   const auto& a = keys[i];
   const auto& b = keys[i + 1];
   const float span = b.t - a.t;
-  const float f = span > 0 ? (t - a.t) / span : 1.f;
-  return a.v + (b.v - a.v) * f;
+  return mix(a.v, b.v, span > 0 ? (t - a.t) / span : 1.f);
+}
+}  // namespace
+
+Vec3 AnimationClip::Sample(const std::vector<Vec3Key>& keys, float t) {
+  return SampleKeys(keys, t, Vec3(0), [](const Vec3& a, const Vec3& b, float f) { return a + (b - a) * f; });
 }
 
 Quat AnimationClip::Sample(const std::vector<QuatKey>& keys, float t) {
-  if (keys.empty()) return Quat(1, 0, 0, 0);
-  if (t <= keys.front().t) return keys.front().v;
-  if (t >= keys.back().t) return keys.back().v;
-  const size_t i = Segment(keys, t);
-  const auto& a = keys[i];
-  const auto& b = keys[i + 1];
-  const float span = b.t - a.t;
-  const float f = span > 0 ? (t - a.t) / span : 1.f;
-  return glm::slerp(a.v, b.v, f);
+  return SampleKeys(keys, t, Quat(1, 0, 0, 0), [](const Quat& a, const Quat& b, float f) { return glm::slerp(a, b, f); });
 }
 
 }  // namespace platform
