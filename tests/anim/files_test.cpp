@@ -14,23 +14,11 @@ class AnimFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterAnimTypes();
-    db.Clear();
-    db.setRoot(dir.path());
     dir.Write("clips/Ok.asset.json", R"({"type": "AnimationClip", "fields": {"_length": 1}})");
   }
-  void TearDown() override {
-    db.Clear();
-    db.setRoot(testkit::AssetDir());
-  }
-  std::string LoadError(const std::string& path) {
-    try {
-      db.LoadAsset(path);
-    } catch (const AssetError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  testkit::TempDir dir;
+  std::string LoadError(const std::string& path) { return assets.LoadError(path); }
+  testkit::TempAssets assets;
+  testkit::TempDir& dir = assets.dir;
   AssetDatabase& db = AssetDatabase::get();
 };
 

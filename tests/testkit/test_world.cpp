@@ -56,6 +56,27 @@ void TempDir::Write(const std::string& relative, const std::string& text) const 
   std::ofstream(p, std::ios::binary) << text;
 }
 
+TempAssets::TempAssets() {
+  auto& db = platform::AssetDatabase::get();
+  db.Clear();
+  db.setRoot(dir.path());
+}
+
+TempAssets::~TempAssets() {
+  auto& db = platform::AssetDatabase::get();
+  db.Clear();
+  db.setRoot(AssetDir());
+}
+
+std::string TempAssets::LoadError(const std::string& path) const {
+  try {
+    platform::AssetDatabase::get().LoadAsset(path);
+  } catch (const platform::AssetError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 fs::path AssetDir() { return fs::path(HEIST_SOURCE_DIR) / "assets"; }
 fs::path HeistExecutable() { return fs::path(HEIST_BINARY_DIR) / "app" / "heist"; }
 

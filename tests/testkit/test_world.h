@@ -46,6 +46,19 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// An asset folder of its own, the asset database's root while it lives; the cache is
+// cleared on the way in and out, and the root goes back to the project's assets.
+class TempAssets {
+ public:
+  TempAssets();
+  ~TempAssets();
+  TempAssets(const TempAssets&) = delete;
+  TempAssets& operator=(const TempAssets&) = delete;
+  // The one-line error of loading the asset at `path`, or "" when it loads.
+  std::string LoadError(const std::string& path) const;
+  TempDir dir;
+};
+
 // The project's asset folder.
 std::filesystem::path AssetDir();
 // The built game executable.

@@ -305,24 +305,12 @@ class CutsceneFiles : public Cutscene {
   void SetUp() override {
     Cutscene::SetUp();
     MarkerTypes::Register<FlagMarker>("FlagMarker");
-    db.Clear();
-    db.setRoot(dir.path());
     dir.Write("signals/Pause.asset.json", R"({"type": "SignalAsset"})");
     dir.Write("signals/Go.asset.json", R"({"type": "SignalAsset"})");
   }
-  void TearDown() override {
-    db.Clear();
-    db.setRoot(testkit::AssetDir());
-  }
-  std::string LoadError(const std::string& path) {
-    try {
-      db.LoadAsset(path);
-    } catch (const AssetError& e) {
-      return e.what();
-    }
-    return "";
-  }
-  testkit::TempDir dir;
+  std::string LoadError(const std::string& path) { return assets.LoadError(path); }
+  testkit::TempAssets assets;
+  testkit::TempDir& dir = assets.dir;
   AssetDatabase& db = AssetDatabase::get();
 };
 
