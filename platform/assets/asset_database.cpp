@@ -21,6 +21,18 @@ int32_t StableId(const std::string& path) {
 const char* kObjectKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                              "components", "children", "prefab", "overrides"};
 
+// An object of a file by its path of names from one of the file's roots ("Root/Child/Hand").
+SceneObject* FindInTree(const ObjectTree& tree, const std::string& path) {
+  const auto cut = path.find('/');
+  const std::string first = path.substr(0, cut);
+  for (SceneObject* r : tree.roots)
+    if (r->name() == first) {
+      if (cut == std::string::npos) return r;
+      if (Transform* t = r->transform()->Find(path.substr(cut + 1))) return t->sceneObject();
+    }
+  return nullptr;
+}
+
 }  // namespace
 
 AssetDatabase& AssetDatabase::get() {
@@ -95,18 +107,9 @@ Asset* AssetDatabase::LoadAsset(const std::string& path) {
     loading_.insert(path);
     try {
       ObjectTree& tree = prefab->tree;
-      ctx.findObject = [&tree](const std::string& p) -> SceneObject* {
-        const auto cut = p.find('/');
-        const std::string first = p.substr(0, cut);
-        for (SceneObject* r : tree.roots)
-          if (r->name() == first)
-            return cut == std::string::npos ? r : (r->transform()->Find(p.substr(cut + 1))
-                                                       ? r->transform()->Find(p.substr(cut + 1))->sceneObject()
-                                                       : nullptr);
-        return nullptr;
-      };
+      ctx.findObject = [&tree](const std::string& p) { return FindInTree(tree, p); };
       ReadObject(j["root"], tree, nullptr, ctx, "/root");
-      RunFixups(ctx, tree);
+      RunFixups(ctx);
     } catch (...) {
       loading_.erase(path);
       throw;
@@ -134,7 +137,7 @@ Asset* AssetDatabase::LoadAsset(const std::string& path) {
   assets_[path] = std::move(asset);
   try {
     if (j.contains("fields")) desc->ReadFields(desc->self(raw), j["fields"], ctx, "/fields");
-    for (auto& f : ctx.fixups) f();
+    RunFixups(ctx);
   } catch (...) {
     assets_.erase(path);
     throw;
@@ -143,7 +146,7 @@ Asset* AssetDatabase::LoadAsset(const std::string& path) {
   return raw;
 }
 
-void AssetDatabase::RunFixups(ReadContext& ctx, ObjectTree&) {
+void AssetDatabase::RunFixups(ReadContext& ctx) {
   // A fixup may not add more, but walk by index all the same.
   for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
   ctx.fixups.clear();
@@ -275,19 +278,9 @@ ObjectTree AssetDatabase::BuildScene(World&, const std::string& name) {
   ctx.file = file.string();
   ctx.db = this;
   ObjectTree tree;
-  ctx.findObject = [&tree](const std::string& p) -> SceneObject* {
-    const auto cut = p.find('/');
-    const std::string first = p.substr(0, cut);
-    for (SceneObject* r : tree.roots)
-      if (r->name() == first) {
-        if (cut == std::string::npos) return r;
-        Transform* t = r->transform()->Find(p.substr(cut + 1));
-        if (t) return t->sceneObject();
-      }
-    return nullptr;
-  };
+  ctx.findObject = [&tree](const std::string& p) { return FindInTree(tree, p); };
   if (j.contains("objects")) ReadObjects(j["objects"], tree, ctx, "/objects");
-  RunFixups(ctx, tree);
+  RunFixups(ctx);
   return tree;
 }
 

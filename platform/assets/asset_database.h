@@ -58,7 +58,7 @@ class AssetDatabase {
                           const std::string& path);
   void ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path);
   void ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path);
-  static void RunFixups(ReadContext& ctx, ObjectTree& tree);
+  static void RunFixups(ReadContext& ctx);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::unique_ptr<Asset>> assets_;

@@ -52,7 +52,6 @@ class Time {
     int sleepTimeout = SystemSetting;
     // Scaled time queued for physics steps.
     double fixedAccumulator = 0;
-    float frameDeltaTime = 0;
   };
   // The frame loop writes this; nothing else should.
   static State s;

@@ -438,25 +438,21 @@ void World::QueueStart(Component& c) {
   auto& lc = c.lifecycle();
   if (lc.startQueued || lc.started) return;
   lc.startQueued = true;
-  pendingStart_.push_back(&c);
-  pendingStartLife_.push_back(c.life());
+  pendingStart_.emplace_back(&c, c.life());
 }
 
 void World::RunPendingStarts() {
   if (pendingStart_.empty()) return;
   auto list = std::move(pendingStart_);
-  auto lives = std::move(pendingStartLife_);
   pendingStart_.clear();
-  pendingStartLife_.clear();
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!lives[i]->alive) continue;
-    Component* c = list[i];
+  for (auto& [c, life] : list) {
+    if (!life->alive) continue;
     auto& lc = c->lifecycle();
     lc.startQueued = false;
     if (lc.started || lc.destroyed || !lc.enabledCalled) continue;
     lc.started = true;
     CallGuarded(*c, "Start", &Component::Start);
-    if (lives[i]->alive && lc.enabledCalled) OnComponentEnabled(*c);
+    if (life->alive && lc.enabledCalled) OnComponentEnabled(*c);
   }
 }
 
@@ -584,7 +580,6 @@ void World::ResumeRoutines(WaitKind kind) {
                     routines_.end());
 }
 
-void World::StopRoutines(Component& owner) { owner.StopAllRoutines(); }
 
 // --- delayed calls ---
 

@@ -18,7 +18,6 @@ class Scene {
   explicit Scene(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
   const std::vector<SceneObject*>& roots() const { return roots_; }
-  bool isLoaded() const { return loaded_; }
 
  private:
   friend class World;
@@ -26,7 +25,6 @@ class Scene {
   friend class Transform;
   std::string name_;
   std::vector<SceneObject*> roots_;
-  bool loaded_ = true;
 };
 
 // A facility that hooks into the frame loop (physics, rope, rendering, GUI...).
@@ -178,7 +176,6 @@ class World {
 
   // --- used by components ---
   RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutines(Component& owner);
   void ScheduleInvoke(Component& owner, const std::string& name, float delay, float rate);
   void CancelInvokes(const Component& owner, const std::string* name);
   bool HasInvoke(const Component& owner, const std::string* name) const;
@@ -242,8 +239,7 @@ class World {
   std::vector<Component*> lists_[3];
   std::vector<Component*> gui_;
   bool listsDirty_ = false;
-  std::vector<Component*> pendingStart_;
-  std::vector<std::shared_ptr<detail::Life>> pendingStartLife_;
+  std::vector<std::pair<Component*, std::shared_ptr<detail::Life>>> pendingStart_;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::vector<Invocation> invokes_;
   uint64_t invokeOrder_ = 0;
