@@ -10,6 +10,14 @@
 namespace platform {
 
 namespace {
+// Decodes the next UTF-8 character at `s` (a bad byte counts as one) and finds its glyph.
+const ImFontGlyph* NextGlyph(const ImFont* f, const char*& s, const char* end) {
+  unsigned int c = 0;
+  const int n = ImTextCharFromUtf8(&c, s, end);
+  s += n > 0 ? n : 1;
+  return f->FindGlyph(static_cast<ImWchar>(c));
+}
+
 constexpr float kBakeSize = 64.f;
 constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -45,12 +53,8 @@ float Font::LineWidth(const ImFont* f, const std::string& line, float scale) con
   float w = 0;
   const char* s = line.c_str();
   const char* end = s + line.size();
-  while (s < end) {
-    unsigned int c = 0;
-    const int n = ImTextCharFromUtf8(&c, s, end);
-    s += n > 0 ? n : 1;
-    if (const ImFontGlyph* g = f->FindGlyph(static_cast<ImWchar>(c))) w += g->AdvanceX * scale;
-  }
+  while (s < end)
+    if (const ImFontGlyph* g = NextGlyph(f, s, end)) w += g->AdvanceX * scale;
   return w;
 }
 
@@ -104,10 +108,7 @@ void Font::Layout(const std::string& text, float size, bool bold, const Vec2& bo
     const char* s = line.c_str();
     const char* end = s + line.size();
     while (s < end) {
-      unsigned int c = 0;
-      const int n = ImTextCharFromUtf8(&c, s, end);
-      s += n > 0 ? n : 1;
-      const ImFontGlyph* g = f->FindGlyph(static_cast<ImWchar>(c));
+      const ImFontGlyph* g = NextGlyph(f, s, end);
       if (!g) continue;
       if (g->Visible) {
         PlacedGlyph p;
