@@ -2,7 +2,7 @@
 
 #include "app/sandbox/sandbox.h"
 #include "game/apps/apps_integration.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/level/flow_core_types.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
@@ -14,7 +14,6 @@
 #include "platform/render/register.h"
 #include "platform/rope/physics_link.h"
 #include "platform/rope/render_link.h"
-#include "platform/rope/sandbox.h"
 #include "platform/rope/solver.h"
 #include "platform/timeline/register.h"
 #include "platform/ui/register.h"
@@ -30,7 +29,6 @@ void RegisterAllTypes() {
   platform::RegisterFxTypes();
   platform::RegisterAnimTypes();
   platform::RegisterTimelineTypes();
-  platform::RegisterRopeSandboxTypes();
   sandbox::RegisterSandboxTypes();
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();

@@ -11,7 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/fx/particles.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/png.h"
 #include "platform/render/renderer.h"

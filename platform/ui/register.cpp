@@ -2,7 +2,6 @@
 
 #include "platform/input/joystick.h"
 #include "platform/render/register.h"
-#include "platform/ui/demo.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -22,7 +21,6 @@ void RegisterUITypes() {
   r.Component<GridLayoutGroup>("GridLayoutGroup");
   r.Component<GraphicRaycaster>("GraphicRaycaster");
   r.Component<EventSystem>("EventSystem");
-  r.Component<SandboxPanel>("SandboxPanel");
   // A press on a button is not also the start of a joystick drag.
   Joystick::SetPressFilter([](const Vec2& p) { return EventSystem::IsPointerOverUI(p); });
 }
