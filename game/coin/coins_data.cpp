@@ -2,25 +2,8 @@
 
 #include <limits>
 
-#include "game/data/object_saver.h"
-#include "platform/core/log.h"
 
 namespace engine::coin {
-
-std::string CoinsData::GetKey() { return "Coins." + std::to_string(instanceId()); }
-
-void CoinsData::Initialize() {
-  _data = platform::SaveStore::LoadOrRecover(GetKey(), data::ObjectSaver::GetSavingPathFile<Data>(GetKey()), _data);
-}
-
-void CoinsData::SaveData() {
-  try {
-    platform::SaveStore::Save(GetKey(), _data, data::ObjectSaver::GetSavingPathFile<Data>(GetKey()));
-  } catch (const platform::SaveError& e) {
-    // The total stays in memory; the next change tries again.
-    platform::Log::Error(std::string("The coins were not saved: ") + e.what());
-  }
-}
 
 bool CoinsData::AddCoins(int32_t amount) {
   if (amount <= 0) return false;

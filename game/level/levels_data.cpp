@@ -2,28 +2,10 @@
 
 #include <algorithm>
 
-#include "game/data/object_saver.h"
 #include "game/random/intelligent_random.h"
 #include "platform/core/log.h"
 
 namespace game::level {
-
-std::string LevelsData::GetKey() { return "LevelsData." + std::to_string(instanceId()); }
-
-std::string LevelsData::SavePath() const {
-  return data::ObjectSaver::GetSavingPathFile<Data>("LevelsData." + std::to_string(instanceId()));
-}
-
-void LevelsData::Initialize() { _data = platform::SaveStore::LoadOrRecover(GetKey(), SavePath(), _data); }
-
-void LevelsData::SaveData() {
-  try {
-    platform::SaveStore::Save(GetKey(), _data, SavePath());
-  } catch (const platform::SaveError& e) {
-    // The progress stays in memory; the next won level tries again.
-    platform::Log::Error(std::string("The level progress was not saved: ") + e.what());
-  }
-}
 
 int32_t LevelsData::totalLevels() const { return _gameSettings ? _gameSettings->totalLevels() : 0; }
 

@@ -27,15 +27,20 @@ concept SavedRecord = JsonRecord<T> && requires { { T::kTypeName } -> std::conve
 class SaveStore {
  public:
   // The "value" object under `key`, or nothing when the file or the key is missing.
-  // Throws SaveError when the file cannot be read or is malformed.
+  // Throws SaveError when the file cannot be read, is no regular file or is malformed.
   static std::optional<Json> ReadValue(const std::string& key, const std::filesystem::path& file);
   // Writes `value` under `key`, keeping the file's other keys. The file is replaced in one
-  // step (temporary file in the same folder, flushed, renamed), so it is never left half written.
+  // step (a temporary file of this save's own in the same folder, flushed, renamed), so it is
+  // never left half written and no other save sees it.
   // Throws SaveError when the file cannot be written.
   static void WriteValue(const std::string& key, const std::string& typeName, const Json& value,
                          const std::filesystem::path& file);
   // Moves a damaged file aside ("<file>.damaged", then ".damaged.1", ...); returns the new path.
   static std::filesystem::path KeepDamaged(const std::filesystem::path& file);
+  // Off: saves are skipped and damaged files stay where they are (another process owns the
+  // data folder). On by default.
+  static void SetWritable(bool writable);
+  static bool writable();
 
   // The record under `key`, or `fallback` when the file or the key does not exist; fields
   // missing from the saved value keep the fallback's values. Throws SaveError on a bad file.
@@ -71,6 +76,24 @@ class SaveStore {
 
  private:
   static void Recovered(const std::filesystem::path& file, const std::string& why);
+};
+
+// An exclusive lock on a data folder ("heist.lock" inside it), held while the object lives,
+// so two processes never save into one folder at once.
+class DataFolderLock {
+ public:
+  enum class Result { Held, InUse, Failed };
+  DataFolderLock() = default;
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  ~DataFolderLock();
+  Result Acquire(const std::filesystem::path& folder);
+  // Why the last Acquire did not hold the lock.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
 };
 
 }  // namespace platform
