@@ -3,6 +3,8 @@
 #include "app/sandbox/sandbox.h"
 #include "game/apps/apps_integration.h"
 #include "game/flow/manager/game_manager.h"
+#include "game/heist/register.h"
+#include "game/level/level.h"
 #include "game/level/flow_core_types.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
@@ -33,6 +35,8 @@ void RegisterAllTypes() {
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();
   RegisterGameManagerTypes();
+  game::level::RegisterLevelTypes();
+  game::heist::RegisterHeistTypes();
 }
 
 void InstallModules(platform::World& world) {
