@@ -1,5 +1,6 @@
 #include "game/coin/coins_data.h"
 
+#include <algorithm>
 #include <limits>
 
 
@@ -7,8 +8,9 @@ namespace engine::coin {
 
 bool CoinsData::AddCoins(int32_t amount) {
   if (amount <= 0) return false;
-  const int32_t room = std::numeric_limits<int32_t>::max() - _data.totalCoins;
-  const int32_t added = amount < room ? amount : room;
+  // In 64 bits: the room left cannot overflow whatever the total.
+  const int64_t room = int64_t{std::numeric_limits<int32_t>::max()} - std::max<int64_t>(_data.totalCoins, 0);
+  const auto added = static_cast<int32_t>(std::min<int64_t>(amount, room));
   if (added <= 0) return false;
   _data.totalCoins += added;
   SaveData();

@@ -48,6 +48,9 @@ class CoinsData : public data::SavedData<Data> {
  protected:
   // The total stays in memory; the next change tries again.
   std::string NotSavedMessage() override { return "The coins were not saved: "; }
+  std::string Impossible(const Data& d) const override {
+    return d.totalCoins < 0 ? "a wallet total below zero (" + std::to_string(d.totalCoins) + ")" : "";
+  }
 };
 
 }  // namespace engine::coin

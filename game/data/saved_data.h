@@ -16,7 +16,10 @@ template <platform::SavedRecord Record>
 class SavedData : public platform::Asset, public core::IData {
  public:
   std::string GetKey() override { return keyPrefix_ + std::to_string(instanceId()); }
-  void Initialize() { _data = platform::SaveStore::LoadOrRecover(GetKey(), SavePath(), _data); }
+  void Initialize() {
+    _data = platform::SaveStore::LoadOrRecover<Record>(GetKey(), SavePath(), _data,
+                                                       [this](const Record& r) { return Impossible(r); });
+  }
   void Awake() override { Initialize(); }
   void OnLoaded() override { Awake(); }
   void SaveData() override {
@@ -35,6 +38,8 @@ class SavedData : public platform::Asset, public core::IData {
   explicit SavedData(std::string keyPrefix) : keyPrefix_(std::move(keyPrefix)) {}
   // The file is named after the record's type unless a record says otherwise.
   virtual std::string SavePath() { return ObjectSaver::GetSavingPathFile<Record>(GetKey()); }
+  // What makes a loaded record one no play could have saved, or "" when it is fine.
+  virtual std::string Impossible(const Record&) const { return ""; }
   // Begins the error line of a save that failed.
   virtual std::string NotSavedMessage() = 0;
 

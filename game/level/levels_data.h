@@ -54,6 +54,7 @@ class LevelsData : public data::SavedData<Data> {
  protected:
   // The progress stays in memory; the next won level tries again.
   std::string NotSavedMessage() override { return "The level progress was not saved: "; }
+  std::string Impossible(const Data& d) const override;
 
  private:
   int32_t totalLevels() const;

@@ -88,6 +88,9 @@ class Store : public data::SavedData<StoreData>, public IStore {
   // The file is named after the wallet's record type, as earlier saves of the game are.
   std::string SavePath() override;
   std::string NotSavedMessage() override { return "The store was not saved: "; }
+  std::string Impossible(const StoreData& d) const override {
+    return d.idSelectedProduct < -1 ? "a selected product below -1 (" + std::to_string(d.idSelectedProduct) + ")" : "";
+  }
 
  private:
   void InitializeProducts();

@@ -61,6 +61,7 @@ struct Builder : nlohmann::detail::json_sax_dom_parser<Json> {
   std::string why;
   template <class E>
   bool parse_error(std::size_t at, const std::string&, const E& e) {
+    // The bytes read, up to the end of the bad token.
     errorAt = at;
     why = e.what();
     return false;

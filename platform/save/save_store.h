@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,10 +60,16 @@ class SaveStore {
 
   // As Load, but a damaged file never stops the caller: a warning names the file, the
   // fallback is returned and the damaged file is kept beside the save for inspection.
+  // `impossible` names what is wrong with values no play could have saved ("" when none);
+  // such a record is damage too.
   template <SavedRecord T>
-  static T LoadOrRecover(const std::string& key, const std::filesystem::path& file, const T& fallback) {
+  static T LoadOrRecover(const std::string& key, const std::filesystem::path& file, const T& fallback,
+                         const std::function<std::string(const T&)>& impossible = {}) {
     try {
-      return Load(key, file, fallback);
+      T out = Load(key, file, fallback);
+      if (impossible)
+        if (std::string why = impossible(out); !why.empty()) throw SaveError(file, "/" + key + "/value: " + why);
+      return out;
     } catch (const SaveError& e) {
       Recovered(file, e.what());
       return fallback;
