@@ -5,6 +5,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace platform::gui {
@@ -14,6 +15,11 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kDefaultFontSize = 18.f;
 // Atlas size: text drawn larger is scaled from it, so keep it near the sizes the GUI uses.
 constexpr float kAtlasFontSize = 48.f;
+
+unsigned ToImColor(const Color& c) {
+  auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
 }  // namespace
 
 ImGuiBackend::~ImGuiBackend() { Shutdown(); }
@@ -124,6 +130,7 @@ void ImGuiBackend::Text(const Rect& r, const std::string& text, const GUIStyle& 
   switch (style.alignment) {
     case TextAnchor::UpperLeft: break;
     case TextAnchor::UpperCenter: pos.x = r.x + (r.width - extent.x) * 0.5f; break;
+    case TextAnchor::UpperRight: pos.x = r.x + r.width - extent.x; break;
     case TextAnchor::MiddleLeft: pos.y = r.y + (r.height - extent.y) * 0.5f; break;
     case TextAnchor::MiddleCenter:
       pos.x = r.x + (r.width - extent.x) * 0.5f;
@@ -158,7 +165,7 @@ bool ImGuiBackend::Button(const Rect& r, const std::string& caption, const GUISt
 
 void ImGuiBackend::Label(const Rect& r, const std::string& text, const GUIStyle& style) {
   if (!inFrame_) return;
-  Text(r, text, style, IM_COL32(255, 255, 255, 255));
+  Text(r, text, style, ToImColor(style.textColor));
 }
 
 int ImGuiBackend::screenWidth() const {

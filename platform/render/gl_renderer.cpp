@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/png.h"
 #include "platform/render/renderer.h"
+#include "platform/runtime/frame_stats.h"
 #include "platform/runtime/world.h"
 #include "platform/ui/font.h"
 #include "platform/ui/geometry.h"
@@ -439,6 +440,7 @@ bool GLRenderer::Init(std::string& error) {
 }
 
 void GLRenderer::Render(World& world, int width, int height) {
+  FrameStats::Scope cost(FrameSystem::Rendering);
   auto& I = *impl_;
   ++I.frame;
   stats_ = Stats{};
