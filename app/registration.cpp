@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "app/sandbox/sandbox.h"
+#include "app/sandbox/tools_sandbox.h"
 #include "game/actions/executor.h"
 #include "game/apps/apps_integration.h"
 #include "game/camera/controller_virtual_cameras.h"
@@ -38,6 +39,7 @@ void RegisterAllTypes() {
   platform::RegisterTimelineTypes();
   platform::RegisterRopeSandboxTypes();
   sandbox::RegisterSandboxTypes();
+  sandbox::RegisterToolsSandboxTypes();
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();
   RegisterGameManagerTypes();

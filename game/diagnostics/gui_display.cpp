@@ -12,6 +12,8 @@ GUIInfo GUIDisplay::GetGUIInfo(int index, const platform::Color& color, GUISide 
       anchor == GUISide::Right ? platform::gui::TextAnchor::UpperRight : platform::gui::TextAnchor::UpperLeft;
   info.guiStyle.fontSize = h * 3 / 100;
   info.guiStyle.textColor = color;
+  // Readable over any part of the scene.
+  info.guiStyle.outlineColor = platform::Color(1, 1, 1, 0.85f);
   info.rect = {0, static_cast<float>(index * info.guiStyle.fontSize), static_cast<float>(w),
                static_cast<float>(h * 2 / 100)};
   return info;

@@ -17,6 +17,8 @@ struct GUIStyle {
   int fontSize = 0;  // 0: the backend's default size
   TextAnchor alignment = TextAnchor::UpperLeft;
   Color textColor = Color::white();
+  // An outline around the text in this colour; none while fully clear.
+  Color outlineColor = Color::clear();
 };
 
 // The styles the drawing calls use when given none.

@@ -137,7 +137,16 @@ void ImGuiBackend::Text(const Rect& r, const std::string& text, const GUIStyle& 
       pos.y = r.y + (r.height - extent.y) * 0.5f;
       break;
   }
-  ImGui::GetForegroundDrawList()->AddText(font_, size, pos, colour, text.c_str());
+  auto* dl = ImGui::GetForegroundDrawList();
+  if (style.outlineColor.a > 0) {
+    // Eight copies around the text read as an outline at every size.
+    const float d = std::max(1.f, size / 18.f);
+    const unsigned outline = ToImColor(style.outlineColor);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (dx || dy) dl->AddText(font_, size, ImVec2(pos.x + dx * d, pos.y + dy * d), outline, text.c_str());
+  }
+  dl->AddText(font_, size, pos, colour, text.c_str());
 }
 
 void ImGuiBackend::Box(const Rect& r, const std::string& caption, const GUIStyle& style) {
