@@ -64,6 +64,7 @@ void InstallModules(platform::World& world) {
   platform::AnimationModule::Of(world);
   platform::LinkRopeToPhysics();
   platform::LinkRopeToRenderer();
+  InspectorProgramming::CheckActionsOnSceneLoad(world);
 }
 
 }  // namespace app

@@ -21,7 +21,9 @@ Executor::Executor(const Executor& o)
   RegisterOperation("Execute", &Executor::Execute);
 }
 
-void Executor::Awake() { action.Bind(*this, "action"); }
+void Executor::Awake() {
+  if (!action.bound()) action.Bind(*this, "action");
+}
 
 void Executor::OnEnable() {
   if (moment == ExecuteMoment::OnEnable) Execute();
@@ -85,6 +87,14 @@ void Executor::Execute() {
     finished_ = true;
     if (platform::World* w = world()) w->Destroy(this);
   }
+}
+
+void CheckActionsOnSceneLoad(platform::World& world) {
+  world.sceneLoadedHooks.push_back([](platform::Scene& scene) {
+    for (platform::SceneObject* root : scene.roots())
+      for (Executor* e : root->GetComponentsInChildren<Executor>(true))
+        if (!e->action.bound()) e->action.Bind(*e, "action");
+  });
 }
 
 void RegisterActionTypes() {

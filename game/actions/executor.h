@@ -12,7 +12,8 @@ namespace InspectorProgramming {
 
 // Runs an action set up in the scene file at a chosen moment: its ComponentActions, its
 // authored event list (object, operation by name, argument), or both. The event list is
-// checked when the component is created: a call the target cannot take refuses the list.
+// checked when the component is created (or, on an inactive object, when its scene loads, see
+// CheckActionsOnSceneLoad): a call the target cannot take refuses the list.
 class Executor : public platform::Component {
  public:
   static void Reflect(platform::TypeBuilder<Executor>& b) {
@@ -63,5 +64,8 @@ class Executor : public platform::Component {
 };
 
 void RegisterActionTypes();
+// Checks the event lists of every Executor of each scene `world` loads, those on inactive objects
+// too, so a bad list is refused at load whether or not its object has woken.
+void CheckActionsOnSceneLoad(platform::World& world);
 
 }  // namespace InspectorProgramming

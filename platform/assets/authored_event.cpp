@@ -64,6 +64,7 @@ bool AuthoredEvent::Bind(const Component& owner, const std::string& field) {
     }
   }
   refused_ = !sound;
+  bound_ = true;
   return sound;
 }
 

@@ -37,6 +37,8 @@ class AuthoredEvent {
   // event: one warning line per bad call naming `owner`'s object, `owner`'s type, `field`
   // and the operation, and from then on Invoke calls nothing. True when the event is sound.
   bool Bind(const Component& owner, const std::string& field);
+  // Checked already (a copy of a checked event counts as checked).
+  bool bound() const { return bound_; }
   // Makes the calls in order; a target destroyed since is passed over.
   void Invoke() const;
 
@@ -48,6 +50,7 @@ class AuthoredEvent {
 
  private:
   bool refused_ = false;
+  bool bound_ = false;
 };
 
 void RegisterAuthoredEventTypes();

@@ -86,6 +86,26 @@ TEST_F(AuthoredEvents, AnActionTheTargetCannotTakeIsRefusedAtLoadWithOneLine) {
   }
 }
 
+TEST_F(AuthoredEvents, AnExecutorOnAnInactiveObjectIsCheckedWhenItsSceneLoads) {
+  assets.dir.Write("scenes/Room.scene.json", R"({"objects": [
+      {"name": "Lamp", "components": [{"type": "TestLamp"}]},
+      {"name": "Sleeper", "active": false, "components": [{"type": "Executor", "fields": {"moment": "OnEnable",
+        "action": [{"_target": {"object": "Lamp"}, "_operation": "Blink"}]}}]}]})");
+  InspectorProgramming::CheckActionsOnSceneLoad(tw.world());
+  Load();
+  ASSERT_EQ(Warnings(), 1);
+  EXPECT_NE(tw.log().lines.back().message.find("Executor on \"Sleeper\", action[0]"), std::string::npos);
+  // Woken later: not checked again, and still nothing is called.
+  platform::SceneObject* sleeper = nullptr;
+  for (platform::SceneObject* r : tw->activeScene()->roots())
+    if (r->name() == "Sleeper") sleeper = r;
+  ASSERT_NE(sleeper, nullptr);
+  sleeper->SetActive(true);
+  tw.Step();
+  EXPECT_EQ(Warnings(), 1);
+  EXPECT_EQ(Joined(), "");
+}
+
 TEST_F(AuthoredEvents, AMalformedArgumentFailsTheLoadNamingThePlace) {
   WriteScene(R"([{"_target": {"object": "Lamp"}, "_operation": "Say", "_argument": [1, 2]}])");
   platform::AssetDatabase::get().InstallSceneBuilder(tw.world());
