@@ -12,6 +12,7 @@
 
 #include "app/registration.h"
 #include "game/apps/apps_integration.h"
+#include "game/diagnostics/fps_display.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
@@ -150,6 +151,8 @@ int Run(const Options& o) {
   }
   // Once per process, after the first scene has loaded.
   apps::RunAppsStartup();
+  // F3 shows the frame time and what each system cost.
+  engine::InstallDiagnosticsOverlay(world);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

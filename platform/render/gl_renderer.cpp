@@ -15,6 +15,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/png.h"
 #include "platform/render/sprite.h"
+#include "platform/runtime/frame_stats.h"
 #include "platform/runtime/transform.h"
 
 namespace platform {
@@ -502,6 +503,7 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
 }
 
 void GLRenderer::Render(World& world, int width, int height) {
+  FrameStats::Scope cost(FrameSystem::Rendering);
   Camera* cam = Camera::main();
   if (cam) cam->SetPixelSize(std::max(1, width), std::max(1, height));
   CollectDrawList(world, cam, impl_->list);
