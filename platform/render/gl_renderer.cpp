@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kShadowSize = 2048;
 
-const char* kMeshVS = R"(#version 330 core
+const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -44,7 +44,9 @@ void main() {
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
+// The lit fragment shader, compiled once per variant (SHADOWS, UNLIT defined or not): software
+// GL runs both sides of a branch, so per-draw switches are separate programs, not uniforms.
+const char* kMeshFS = R"(
 in vec3 vNormal;
 in vec4 vLight;
 in vec4 vColor;
@@ -52,34 +54,41 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform int uShadowOn;
-uniform int uUnlit;
 uniform sampler2DShadow uShadow;
+uniform vec4 uShadowRect;
 out vec4 fragColor;
+#ifdef SHADOWS
 float Visibility(vec3 n) {
-  if (uShadowOn == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (p.x <= uShadowRect.x || p.x >= uShadowRect.z || p.y <= uShadowRect.y || p.y >= uShadowRect.w || p.z >= 1.0)
+    return 1.0;
   float bias = 0.0015 + 0.002 * (1.0 - max(dot(n, -uLightDir), 0.0));
-  vec2 texel = vec2(1.0 / float(textureSize(uShadow, 0).x));
-  // Four filtered taps: soft enough edges for flat-coloured scenes, cheap on software GL.
-  float lit = 0.0;
-  lit += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-  return lit * 0.25;
+  // One filtered tap: the depth comparison's bilinear blend of four texels softens the edge.
+  return texture(uShadow, vec3(p.xy, p.z - bias));
 }
+#endif
 void main() {
-  if (uUnlit != 0) { fragColor = vColor; return; }
+#ifdef UNLIT
+  fragColor = vColor;
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float ndl = max(dot(n, -uLightDir), 0.0);
+#ifdef SHADOWS
   float vis = 1.0 - uShadowStrength * (1.0 - Visibility(n)) * step(0.001, ndl);
+#else
+  float vis = 1.0;
+#endif
   vec3 light = uAmbient + uLightColor * ndl * vis;
   fragColor = vec4(vColor.rgb * light, vColor.a);
+#endif
 }
 )";
+
+// Lit program variants by lighting flags (LitFlags): 0 lit, 1 lit with shadows, 2 unlit.
+constexpr int kLitVariants = 3;
+const char* kVariantDefines[kLitVariants] = {"#version 330 core\n", "#version 330 core\n#define SHADOWS 1\n",
+                                             "#version 330 core\n#define UNLIT 1\n"};
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -202,7 +211,7 @@ struct TransparentItem {
 }  // namespace
 
 struct GLRenderer::Impl {
-  GLuint meshProg = 0, depthProg = 0, quadProg = 0;
+  GLuint meshProg[kLitVariants] = {}, depthProg = 0, quadProg = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fboW = 0, fboH = 0;
@@ -215,8 +224,8 @@ struct GLRenderer::Impl {
   Sprite particleSprite{SpriteShape::Circle, 64};
   // Uniform locations.
   struct {
-    GLint vp, lightVP, lightDir, lightColor, ambient, strength, shadowOn, unlit, shadow;
-  } mu{};
+    GLint vp, lightVP, lightDir, lightColor, ambient, strength, shadow, shadowRect;
+  } mu[kLitVariants]{};
   GLint depthLightVP = -1, quadMvp = -1, quadTex = -1;
   GLuint instanceVbo = 0;
   std::vector<Instance> instances;
@@ -226,6 +235,9 @@ struct GLRenderer::Impl {
   Vec3 eye{0}, lightDir{0, -1, 0};
   bool shadows = false;
   const Light* light = nullptr;
+  // The part of the shadow texture in use (u0, v0, u1, v1), and what it was drawn from.
+  Vec4 shadowRect{0, 0, 1, 1};
+  std::vector<float> shadowKey, shadowKeyNext;
 
   ~Impl() {
     for (auto& [_, m] : meshes) {
@@ -243,7 +255,7 @@ struct GLRenderer::Impl {
     glDeleteVertexArrays(1, &streamVao);
     GLuint bufs[] = {streamVbo, streamIbo, instanceVbo};
     glDeleteBuffers(3, bufs);
-    glDeleteProgram(meshProg);
+    for (GLuint p : meshProg) glDeleteProgram(p);
     glDeleteProgram(depthProg);
     glDeleteProgram(quadProg);
   }
@@ -396,15 +408,19 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Init(std::string& error) {
   auto& I = *impl_;
-  I.meshProg = Program(kMeshVS, kMeshFS, error);
-  if (!I.meshProg) return false;
+  for (int v = 0; v < kLitVariants; ++v) {
+    const std::string vs = std::string(kVariantDefines[v]) + kMeshVS;
+    const std::string fs = std::string(kVariantDefines[v]) + kMeshFS;
+    I.meshProg[v] = Program(vs.c_str(), fs.c_str(), error);
+    if (!I.meshProg[v]) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(I.meshProg[v], n); };
+    I.mu[v] = {u("uVP"),      u("uLightVP"),        u("uLightDir"), u("uLightColor"),
+               u("uAmbient"), u("uShadowStrength"), u("uShadow"),   u("uShadowRect")};
+  }
   I.depthProg = Program(kDepthVS, kDepthFS, error);
   if (!I.depthProg) return false;
   I.quadProg = Program(kQuadVS, kQuadFS, error);
   if (!I.quadProg) return false;
-  auto u = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
-  I.mu = {u("uVP"),      u("uLightVP"),  u("uLightDir"), u("uLightColor"), u("uAmbient"),
-          u("uShadowStrength"), u("uShadowOn"), u("uUnlit"),    u("uShadow")};
   I.depthLightVP = glGetUniformLocation(I.depthProg, "uLightVP");
   glGenBuffers(1, &I.instanceVbo);
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
@@ -455,9 +471,10 @@ bool GLRenderer::Init(std::string& error) {
 
 namespace {
 
-// The lighting flags of a mesh in the lit passes: bit 0 takes shadows, bit 1 is unlit.
+// The lit program variant of a mesh: 0 lit, 1 lit with shadows, 2 unlit.
 int LitFlags(const MeshDraw& d, bool shadowsOn) {
-  return (shadowsOn && d.receiveShadows ? 1 : 0) | (d.unlit ? 2 : 0);
+  if (d.unlit) return 2;
+  return shadowsOn && d.receiveShadows ? 1 : 0;
 }
 
 }  // namespace
@@ -491,11 +508,7 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
     while (j < items.size() && items[j]->mesh == items[i]->mesh && flags(items[j]) == flags(items[i])) ++j;
     auto& g = I.Upload(*items[i]->mesh);
     I.BindInstances(g, i);
-    if (lit) {
-      const int f = flags(items[i]);
-      glUniform1i(I.mu.shadowOn, f & 1);
-      glUniform1i(I.mu.unlit, (f & 2) ? 1 : 0);
-    }
+    if (lit) glUseProgram(I.meshProg[flags(items[i])]);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
     i = j;
   }
@@ -533,7 +546,7 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   for (const MeshDraw& d : list.meshes)
     if (!d.transparent) opaque.push_back(&d);
 
-  if (I.shadows) ShadowPass(opaque, *cam, *light);
+  if (I.shadows) ShadowPass(list, *cam, *light);
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
   glViewport(0, 0, width, height);
@@ -557,59 +570,155 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   DebugDraw::Clear();
 }
 
-// The shadow map around where the camera looks.
-void GLRenderer::ShadowPass(std::vector<const MeshDraw*>& opaque, const Camera& cam, const Light& light) {
+namespace {
+
+// The light-space rectangle (in the frame of `view0`, the light's view through the origin) that
+// holds every receiver the camera can see: the camera's corner rays cut the height band of the
+// visible receivers. False when a corner looks at or above the horizon.
+bool ViewFootprint(const Camera& cam, const Mat4& view0, float ymin, float ymax, Vec2& lo, Vec2& hi) {
+  const Vec2 px(static_cast<float>(cam.pixelWidth()), static_cast<float>(cam.pixelHeight()));
+  lo = Vec2(1e30f);
+  hi = Vec2(-1e30f);
+  for (int k = 0; k < 4; ++k) {
+    const Ray r = cam.ScreenPointToRay(Vec3(k & 1 ? px.x : 0.f, k & 2 ? px.y : 0.f, 0));
+    if (r.direction.y > -1e-3f) return false;
+    for (float y : {ymin, ymax}) {
+      const float t = std::max(0.f, (y - r.origin.y) / r.direction.y);
+      const Vec3 p = Vec3(view0 * Vec4(r.origin + r.direction * t, 1));
+      lo = glm::min(lo, Vec2(p));
+      hi = glm::max(hi, Vec2(p));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The shadow map: the square of `_shadowDistance` around where the camera looks, cut down to
+// the part of it the camera sees (same texel grid and size, fewer texels to fill and clear),
+// and drawn again only when that part or a caster in it changed.
+void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light& light) {
   auto& I = *impl_;
   const Vec3 f = cam.transform()->forward();
   Vec3 focus = I.eye + f * 12.f;
   if (f.y < -0.05f) focus = I.eye + f * std::min(60.f, -I.eye.y / f.y);
   const float d = std::max(1.f, light._shadowDistance);
-  // Snap the focus to shadow texels so edges do not crawl as the camera moves.
+  // Snap to shadow texels so edges do not crawl as the camera moves.
   const float texel = 2 * d / kShadowSize;
   const Vec3 up = std::fabs(I.lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  Mat4 view = glm::lookAt(Vec3(0) - I.lightDir, Vec3(0), up);
-  Vec3 fl = Vec3(view * Vec4(focus, 1));
+  const Mat4 view0 = glm::lookAt(Vec3(0) - I.lightDir, Vec3(0), up);
+  Vec3 fl = Vec3(view0 * Vec4(focus, 1));
   fl.x = std::floor(fl.x / texel) * texel;
   fl.y = std::floor(fl.y / texel) * texel;
-  const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(fl, 1));
-  view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
-  I.lightVP = glm::ortho(-d, d, -d, d, 1.f, 200.f) * view;
+  const Vec3 snapped = Vec3(glm::inverse(view0) * Vec4(fl, 1));
+  const Mat4 view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
+
+  // Texels of the square, counted from its lower-left corner, that the receivers in view need.
+  float ymin = 1e30f, ymax = -1e30f;
+  for (const MeshDraw& m : list.meshes)
+    if (m.receiveShadows && !m.unlit && InView(m.box, I.vp)) {
+      ymin = std::min(ymin, m.box.min().y);
+      ymax = std::max(ymax, m.box.max().y);
+    }
+  int x0 = 0, y0 = 0, x1 = kShadowSize, y1 = kShadowSize;
+  Vec2 lo, hi;
+  if (ymin > ymax) {
+    x1 = y1 = 0;  // nothing in view takes shadows
+  } else if (ViewFootprint(cam, view0, ymin, ymax, lo, hi)) {
+    const Vec2 corner = Vec2(fl) - Vec2(d);
+    auto cell = [&](float v, float origin, bool up) {
+      const float t = (v - origin) / texel;
+      return std::clamp(static_cast<int>(up ? std::ceil(t) + 1 : std::floor(t) - 1), 0, kShadowSize);
+    };
+    x0 = cell(lo.x, corner.x, false);
+    x1 = cell(hi.x, corner.x, true);
+    y0 = cell(lo.y, corner.y, false);
+    y1 = cell(hi.y, corner.y, true);
+  }
+  const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+  // The part's own projection; sampling maps it back into the whole texture.
+  auto side = [&](int c) { return -d + static_cast<float>(c) * texel; };
+  const Mat4 part = w && h ? glm::ortho(side(x0), side(x1), side(y0), side(y1), 1.f, 200.f) * view : Mat4(1);
+  const float sx = static_cast<float>(w) / kShadowSize, sy = static_cast<float>(h) / kShadowSize;
+  const float ox = static_cast<float>(x0) / kShadowSize, oy = static_cast<float>(y0) / kShadowSize;
+  // NDC -1..1 of the part to texture 0..1 of the whole, as the shader's p * 0.5 + 0.5 reads it.
+  Mat4 toWhole(1);
+  toWhole[0][0] = sx;
+  toWhole[1][1] = sy;
+  toWhole[3][0] = sx + 2 * ox - 1;
+  toWhole[3][1] = sy + 2 * oy - 1;
+  I.lightVP = toWhole * part;
+  I.shadowRect = Vec4(ox, oy, ox + sx, oy + sy);
+
+  // With the light from above, a caster no higher than the lowest receiver in view shadows
+  // nothing there (the ground under everything): it stays out of the map.
+  const bool fromAbove = I.lightDir.y < -0.05f;
+  std::vector<const MeshDraw*> casters;
+  if (w && h)
+    for (const MeshDraw& m : list.meshes) {
+      if (m.transparent || !m.castShadows || !InView(m.box, part)) continue;
+      if (fromAbove && m.box.max().y <= ymin + 1e-3f) continue;
+      casters.push_back(&m);
+    }
+  stats_.shadowCasters = static_cast<int>(casters.size());
+
+  // What the map shows: the part, the light and every caster's mesh, version and pose.
+  std::vector<float>& key = I.shadowKeyNext;
+  key.clear();
+  key.insert(key.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)});
+  key.insert(key.end(), &part[0][0], &part[0][0] + 16);
+  for (const MeshDraw* m : casters) {
+    const uint64_t v = m->mesh->version();
+    key.insert(key.end(), {static_cast<float>(m->meshId), static_cast<float>(v & 0xffffff),
+                           static_cast<float>(v >> 24)});
+    key.insert(key.end(), &m->model[0][0], &m->model[0][0] + 16);
+  }
+  if (key == I.shadowKey) {
+    ++stats_.shadowMapsReused;
+    return;
+  }
+  std::swap(I.shadowKey, I.shadowKeyNext);
+  if (!w || !h) return;
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  // A texel of margin is cleared too: filtered taps at the part's edge read it.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(std::max(0, x0 - 1), std::max(0, y0 - 1), w + 2, h + 2);
   glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(x0, y0, w, h);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.f, 4.f);
   glUseProgram(I.depthProg);
-  glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &I.lightVP[0][0]);
-  std::vector<const MeshDraw*> casters;
-  for (const MeshDraw* m : opaque)
-    if (m->castShadows && InView(m->box, I.lightVP)) casters.push_back(m);
-  stats_.shadowCasters = static_cast<int>(casters.size());
+  glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &part[0][0]);
   DrawMeshes(casters, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GLRenderer::UseLitProgram(const Light* light) {
   auto& I = *impl_;
-  glUseProgram(I.meshProg);
   const Color lc = light ? light->_color : Color(1, 1, 1, 1);
   const float li = light ? light->_intensity : 1.f;
   const Color amb = light ? light->_ambient : Color(0.6f, 0.6f, 0.65f, 1);
   const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * li * 0.55f;
   const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
-  glUniform3fv(I.mu.lightDir, 1, &I.lightDir[0]);
-  glUniform3fv(I.mu.lightColor, 1, &lcol[0]);
-  glUniform3fv(I.mu.ambient, 1, &acol[0]);
-  glUniform1f(I.mu.strength, light ? light->_shadowStrength : 0.f);
-  glUniformMatrix4fv(I.mu.lightVP, 1, GL_FALSE, &I.lightVP[0][0]);
-  glUniformMatrix4fv(I.mu.vp, 1, GL_FALSE, &I.vp[0][0]);
+  for (int v = 0; v < kLitVariants; ++v) {
+    const auto& mu = I.mu[v];
+    glUseProgram(I.meshProg[v]);
+    glUniform3fv(mu.lightDir, 1, &I.lightDir[0]);
+    glUniform3fv(mu.lightColor, 1, &lcol[0]);
+    glUniform3fv(mu.ambient, 1, &acol[0]);
+    glUniform1f(mu.strength, light ? light->_shadowStrength : 0.f);
+    glUniformMatrix4fv(mu.lightVP, 1, GL_FALSE, &I.lightVP[0][0]);
+    glUniformMatrix4fv(mu.vp, 1, GL_FALSE, &I.vp[0][0]);
+    glUniform1i(mu.shadow, 0);
+    glUniform4fv(mu.shadowRect, 1, &I.shadowRect[0]);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, I.shadowTex);
-  glUniform1i(I.mu.shadow, 0);
   // Meshes without vertex colours read this.
   glVertexAttrib4f(kColorAttrib, 1, 1, 1, 1);
 }
