@@ -100,6 +100,30 @@ const char* kDepthFS = R"(#version 330 core
 void main() {}
 )";
 
+// Shadows on a flat, level receiver (the ground): the casters flattened onto its plane along the
+// light, multiplying what is drawn there by the shadow's share of the light. The same result as
+// the shadow map's lookup (with a hard edge), at a fraction of its per-pixel cost.
+const char* kPlanarVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uVP;
+uniform vec3 uLightDir;
+uniform float uPlaneY;
+uniform float uClipY;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  // What lies below the plane (or within the map's depth bias above it) shadows nothing on it.
+  gl_ClipDistance[0] = w.y - uClipY;
+  w.xyz += uLightDir * ((uPlaneY - w.y) / uLightDir.y);
+  gl_Position = uVP * w;
+}
+)";
+const char* kPlanarFS = R"(#version 330 core
+uniform vec3 uFactor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uFactor, 1.0); }
+)";
+
 const char* kQuadVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
@@ -227,6 +251,28 @@ struct GLRenderer::Impl {
     GLint vp, lightVP, lightDir, lightColor, ambient, strength, shadow, shadowRect;
   } mu[kLitVariants]{};
   GLint depthLightVP = -1, quadMvp = -1, quadTex = -1;
+  GLuint planarProg = 0;
+  GLint planarVP = -1, planarLight = -1, planarY = -1, planarClipY = -1, planarFactor = -1;
+  // Opaque receivers whose shadows come from flattened casters, by index in the list's meshes.
+  std::vector<char> flat;
+  const MeshDraw* flatBase = nullptr;
+  // Casters drawn into the map or flattened onto a plane this frame, the same way.
+  std::vector<char> casterMark;
+  void MarkCaster(const MeshDraw* d) {
+    const size_t i = static_cast<size_t>(d - flatBase);
+    if (flatBase && d >= flatBase && i < casterMark.size()) casterMark[i] = 1;
+  }
+  // Receivers that look the shadow map up, the same way.
+  std::vector<char> lookup;
+  const MeshDraw* lookupBase = nullptr;
+  bool LooksUp(const MeshDraw* d) const {
+    const size_t i = static_cast<size_t>(d - lookupBase);
+    return lookupBase && d >= lookupBase && i < lookup.size() && lookup[i];
+  }
+  bool IsFlat(const MeshDraw* d) const {
+    const size_t i = static_cast<size_t>(d - flatBase);
+    return flatBase && d >= flatBase && i < flat.size() && flat[i];
+  }
   GLuint instanceVbo = 0;
   std::vector<Instance> instances;
   DrawList list;
@@ -257,6 +303,7 @@ struct GLRenderer::Impl {
     glDeleteBuffers(3, bufs);
     for (GLuint p : meshProg) glDeleteProgram(p);
     glDeleteProgram(depthProg);
+    glDeleteProgram(planarProg);
     glDeleteProgram(quadProg);
   }
 
@@ -372,10 +419,11 @@ struct GLRenderer::Impl {
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    // Stencil keeps overlapping flattened casters from darkening a pixel twice.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     fboW = w;
     fboH = h;
   }
@@ -422,6 +470,13 @@ bool GLRenderer::Init(std::string& error) {
   I.quadProg = Program(kQuadVS, kQuadFS, error);
   if (!I.quadProg) return false;
   I.depthLightVP = glGetUniformLocation(I.depthProg, "uLightVP");
+  I.planarProg = Program(kPlanarVS, kPlanarFS, error);
+  if (!I.planarProg) return false;
+  I.planarVP = glGetUniformLocation(I.planarProg, "uVP");
+  I.planarLight = glGetUniformLocation(I.planarProg, "uLightDir");
+  I.planarY = glGetUniformLocation(I.planarProg, "uPlaneY");
+  I.planarClipY = glGetUniformLocation(I.planarProg, "uClipY");
+  I.planarFactor = glGetUniformLocation(I.planarProg, "uFactor");
   glGenBuffers(1, &I.instanceVbo);
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
   I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
@@ -485,7 +540,12 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
   auto& I = *impl_;
   if (items.empty()) return;
   const bool shadowsOn = I.shadows;
-  auto flags = [lit, shadowsOn](const MeshDraw* d) { return lit ? LitFlags(*d, shadowsOn) : 0; };
+  auto flags = [&I, lit, shadowsOn, sort](const MeshDraw* d) {
+    if (!lit) return 0;
+    // Flat receivers of the opaque pass take their shadows from the planar pass.
+    if (sort && I.IsFlat(d)) return d->unlit ? 2 : 0;
+    return LitFlags(*d, shadowsOn && I.LooksUp(d));
+  };
   if (sort)
     std::sort(items.begin(), items.end(), [&](const MeshDraw* a, const MeshDraw* b) {
       return std::make_tuple(flags(a), a->meshId, a->objectId) < std::make_tuple(flags(b), b->meshId, b->objectId);
@@ -541,10 +601,13 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   I.lightDir = light ? glm::normalize(light->direction()) : glm::normalize(Vec3(-0.3f, -1, 0.4f));
   I.shadows = light && light->_shadows && cam;
   I.lightVP = Mat4(1);
+  I.lookup.clear();
+  I.lookupBase = nullptr;
 
   std::vector<const MeshDraw*> opaque;
   for (const MeshDraw& d : list.meshes)
     if (!d.transparent) opaque.push_back(&d);
+  FindFlatReceivers(list);
 
   if (I.shadows) ShadowPass(list, *cam, *light);
 
@@ -552,13 +615,17 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   glViewport(0, 0, width, height);
   const Color bg = cam ? cam->_background : Color(0.55f, 0.78f, 0.95f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   if (cam) {
     OpaquePass(opaque);
+    if (I.shadows) PlanarShadowPass(list, *light);
     TransparentPass(list);
     ParticlePass(list, *cam);
   }
+  stats_.shadowCasters = static_cast<int>(std::count(I.casterMark.begin(), I.casterMark.end(), 1));
   UIPass(list, width, height);
   if (cam) DebugPass(list);
   glBindVertexArray(0);
@@ -571,26 +638,6 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
 }
 
 namespace {
-
-// The light-space rectangle (in the frame of `view0`, the light's view through the origin) that
-// holds every receiver the camera can see: the camera's corner rays cut the height band of the
-// visible receivers. False when a corner looks at or above the horizon.
-bool ViewFootprint(const Camera& cam, const Mat4& view0, float ymin, float ymax, Vec2& lo, Vec2& hi) {
-  const Vec2 px(static_cast<float>(cam.pixelWidth()), static_cast<float>(cam.pixelHeight()));
-  lo = Vec2(1e30f);
-  hi = Vec2(-1e30f);
-  for (int k = 0; k < 4; ++k) {
-    const Ray r = cam.ScreenPointToRay(Vec3(k & 1 ? px.x : 0.f, k & 2 ? px.y : 0.f, 0));
-    if (r.direction.y > -1e-3f) return false;
-    for (float y : {ymin, ymax}) {
-      const float t = std::max(0.f, (y - r.origin.y) / r.direction.y);
-      const Vec3 p = Vec3(view0 * Vec4(r.origin + r.direction * t, 1));
-      lo = glm::min(lo, Vec2(p));
-      hi = glm::max(hi, Vec2(p));
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -613,18 +660,59 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   const Vec3 snapped = Vec3(glm::inverse(view0) * Vec4(fl, 1));
   const Mat4 view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
 
-  // Texels of the square, counted from its lower-left corner, that the receivers in view need.
-  float ymin = 1e30f, ymax = -1e30f;
-  for (const MeshDraw& m : list.meshes)
-    if (m.receiveShadows && !m.unlit && InView(m.box, I.vp)) {
-      ymin = std::min(ymin, m.box.min().y);
-      ymax = std::max(ymax, m.box.max().y);
+  // Receivers a shadow from the map can reach: lit, in view, not flat (the planar pass shades
+  // those), and inside the box that a caster sweeps along the light, the caster itself aside
+  // when it is convex (a convex shape never shadows its own lit side). Only they look up the
+  // map, and the map covers only them.
+  const bool fromAbove = I.lightDir.y < -0.05f;
+  const size_t n = list.meshes.size();
+  std::vector<size_t> receivers, casterIdx;
+  float floor = 1e30f;
+  for (size_t i = 0; i < n; ++i) {
+    const MeshDraw& m = list.meshes[i];
+    if (m.receiveShadows && !m.unlit && !I.IsFlat(&m) && InView(m.box, I.vp)) {
+      receivers.push_back(i);
+      floor = std::min(floor, m.box.min().y);
     }
-  int x0 = 0, y0 = 0, x1 = kShadowSize, y1 = kShadowSize;
-  Vec2 lo, hi;
-  if (ymin > ymax) {
-    x1 = y1 = 0;  // nothing in view takes shadows
-  } else if (ViewFootprint(cam, view0, ymin, ymax, lo, hi)) {
+  }
+  std::vector<Bounds> swept;
+  for (size_t i = 0; i < n; ++i) {
+    const MeshDraw& m = list.meshes[i];
+    if (m.transparent || !m.castShadows) continue;
+    // With the light from above, a caster no higher than the lowest receiver shadows nothing.
+    if (fromAbove && m.box.max().y <= floor + 1e-3f) continue;
+    casterIdx.push_back(i);
+    Bounds s = m.box;
+    if (fromAbove) {
+      const float t = std::max(0.f, (m.box.max().y - floor) / -I.lightDir.y);
+      s.Encapsulate(Bounds(m.box.center + I.lightDir * t, m.box.size()));
+    }
+    swept.push_back(s);
+  }
+  auto overlap = [](const Bounds& a, const Bounds& b) {
+    const Vec3 alo = a.min(), ahi = a.max(), blo = b.min(), bhi = b.max();
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+  };
+  I.lookup.assign(n, 0);
+  I.lookupBase = n ? list.meshes.data() : nullptr;
+  Vec2 lo(1e30f), hi(-1e30f);
+  for (size_t r : receivers) {
+    const MeshDraw& m = list.meshes[r];
+    bool reached = !fromAbove;
+    for (size_t k = 0; k < casterIdx.size() && !reached; ++k)
+      reached = !(casterIdx[k] == r && m.convex) && overlap(swept[k], m.box);
+    if (!reached) continue;
+    I.lookup[r] = 1;
+    const Vec3 blo = m.box.min(), bhi = m.box.max();
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 p = Vec3(view0 * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
+      lo = glm::min(lo, Vec2(p));
+      hi = glm::max(hi, Vec2(p));
+    }
+  }
+  // Texels of the square, counted from its lower-left corner, that those receivers need.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (lo.x <= hi.x) {
     const Vec2 corner = Vec2(fl) - Vec2(d);
     auto cell = [&](float v, float origin, bool up) {
       const float t = (v - origin) / texel;
@@ -650,17 +738,11 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   I.lightVP = toWhole * part;
   I.shadowRect = Vec4(ox, oy, ox + sx, oy + sy);
 
-  // With the light from above, a caster no higher than the lowest receiver in view shadows
-  // nothing there (the ground under everything): it stays out of the map.
-  const bool fromAbove = I.lightDir.y < -0.05f;
   std::vector<const MeshDraw*> casters;
   if (w && h)
-    for (const MeshDraw& m : list.meshes) {
-      if (m.transparent || !m.castShadows || !InView(m.box, part)) continue;
-      if (fromAbove && m.box.max().y <= ymin + 1e-3f) continue;
-      casters.push_back(&m);
-    }
-  stats_.shadowCasters = static_cast<int>(casters.size());
+    for (size_t i : casterIdx)
+      if (InView(list.meshes[i].box, part)) casters.push_back(&list.meshes[i]);
+  for (const MeshDraw* m : casters) I.MarkCaster(m);
 
   // What the map shows: the part, the light and every caster's mesh, version and pose.
   std::vector<float>& key = I.shadowKeyNext;
@@ -696,6 +778,90 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &part[0][0]);
   DrawMeshes(casters, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Opaque, lit, level and flat receivers seen from above, with the light from above: the ground.
+void GLRenderer::FindFlatReceivers(const DrawList& list) {
+  auto& I = *impl_;
+  I.flat.assign(list.meshes.size(), 0);
+  I.casterMark.assign(list.meshes.size(), 0);
+  I.flatBase = list.meshes.empty() ? nullptr : list.meshes.data();
+  if (!I.shadows || I.lightDir.y > -0.05f) return;
+  for (size_t i = 0; i < list.meshes.size(); ++i) {
+    const MeshDraw& d = list.meshes[i];
+    if (d.transparent || d.unlit || !d.receiveShadows || d.box.extents.y > 1e-4f || I.eye.y <= d.box.center.y) continue;
+    // Level normals too (the lighting of the whole plane is then one number).
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    bool level = !d.mesh->normals().empty();
+    for (const Vec3& n : d.mesh->normals()) {
+      const Vec3 w = glm::normalize(nm * n);
+      if (w.y < 0.9999f) {
+        level = false;
+        break;
+      }
+    }
+    I.flat[i] = level;
+  }
+}
+
+// Darkens the flat receivers where the flattened casters fall, each pixel once.
+void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
+  auto& I = *impl_;
+  std::vector<float> planes;
+  for (size_t i = 0; i < list.meshes.size(); ++i)
+    if (I.flat[i] && InView(list.meshes[i].box, I.vp)) {
+      const float y = list.meshes[i].box.center.y;
+      if (std::none_of(planes.begin(), planes.end(), [y](float p) { return std::fabs(p - y) < 1e-4f; }))
+        planes.push_back(y);
+    }
+  if (planes.empty()) return;
+  std::sort(planes.begin(), planes.end());
+  // The lit shader's shadowed light over its unshadowed light, per channel, on a level surface.
+  const Color lc = light._color, amb = light._ambient;
+  const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * light._intensity * 0.55f;
+  const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
+  const float ndl = std::max(-I.lightDir.y, 0.f);
+  const Vec3 lit = acol + lcol * ndl;
+  const Vec3 shadowed = acol + lcol * ndl * (1.f - light._shadowStrength);
+  const Vec3 factor = glm::clamp(shadowed / glm::max(lit, Vec3(1e-6f)), Vec3(0), Vec3(1));
+  // The shadow map's receivers ignore occluders nearer than its depth bias (in a 199-unit
+  // depth range) along the light: the same height of each caster casts nothing here.
+  const float lift = (0.0015f + 0.002f * (1.f - ndl)) * 199.f * ndl;
+
+  glUseProgram(I.planarProg);
+  glUniformMatrix4fv(I.planarVP, 1, GL_FALSE, &I.vp[0][0]);
+  glUniform3fv(I.planarLight, 1, &I.lightDir[0]);
+  glUniform3fv(I.planarFactor, 1, &factor[0]);
+  glEnable(GL_CLIP_DISTANCE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.f, -4.f);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  const float d = std::max(1.f, light._shadowDistance);
+  for (size_t k = 0; k < planes.size(); ++k) {
+    const float y = planes[k];
+    std::vector<const MeshDraw*> casters;
+    for (const MeshDraw& m : list.meshes)
+      if (!m.transparent && m.castShadows && m.box.max().y > y + 1e-3f &&
+          glm::length(Vec2(m.box.center.x - I.eye.x, m.box.center.z - I.eye.z)) < 4 * d)
+        casters.push_back(&m);
+    for (const MeshDraw* m : casters) I.MarkCaster(m);
+    glUniform1f(I.planarY, y);
+    glUniform1f(I.planarClipY, y + lift);
+    glStencilFunc(GL_NOTEQUAL, static_cast<GLint>(k + 1), 0xff);
+    DrawMeshes(casters, false);
+  }
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CLIP_DISTANCE0);
+  glDepthMask(GL_TRUE);
 }
 
 void GLRenderer::UseLitProgram(const Light* light) {

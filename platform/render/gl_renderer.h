@@ -55,6 +55,8 @@ class GLRenderer {
  private:
   void DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool sort = true);
   void UseLitProgram(const Light* light);
+  void FindFlatReceivers(const DrawList& list);
+  void PlanarShadowPass(const DrawList& list, const Light& light);
   void ShadowPass(const DrawList& list, const Camera& camera, const Light& light);
   void OpaquePass(std::vector<const MeshDraw*>& opaque);
   void TransparentPass(const DrawList& list);
