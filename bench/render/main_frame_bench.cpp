@@ -103,6 +103,7 @@ void BM_MainFrameDrawn(benchmark::State& state) {
   state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["meshes"] = m.renderer->stats().meshes;
   state.counters["casters"] = m.renderer->stats().shadowCasters;
+  state.counters["see_through"] = m.renderer->stats().transparent + m.renderer->stats().sprites;
   // The share of frames that kept the last frame's shadow map.
   state.counters["map_kept"] = static_cast<double>(reused) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }

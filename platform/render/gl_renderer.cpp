@@ -35,11 +35,21 @@ uniform mat4 uLightVP;
 out vec3 vNormal;
 out vec4 vLight;
 out vec4 vColor;
+#ifdef VERTEX_LIT
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#endif
 void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
   vNormal = iNormal * aNormal;
   vLight = uLightVP * world;
   vColor = iColor * aColor;
+#ifdef VERTEX_LIT
+  // A level flat surface has one normal: its light is the same at every vertex and pixel.
+  float ndl = max(dot(normalize(vNormal), -uLightDir), 0.0);
+  vColor.rgb *= uAmbient + uLightColor * ndl;
+#endif
   gl_Position = uVP * world;
 }
 )";
@@ -68,7 +78,7 @@ float Visibility(vec3 n) {
 }
 #endif
 void main() {
-#ifdef UNLIT
+#if defined(UNLIT) || defined(VERTEX_LIT)
   fragColor = vColor;
 #else
   vec3 n = normalize(vNormal);
@@ -85,10 +95,12 @@ void main() {
 }
 )";
 
-// Lit program variants by lighting flags (LitFlags): 0 lit, 1 lit with shadows, 2 unlit.
-constexpr int kLitVariants = 3;
+// Lit program variants by lighting flags (LitFlags): 0 lit, 1 lit with shadows, 2 unlit,
+// 3 lit per vertex (level flat surfaces, whose light is one value).
+constexpr int kLitVariants = 4;
 const char* kVariantDefines[kLitVariants] = {"#version 330 core\n", "#version 330 core\n#define SHADOWS 1\n",
-                                             "#version 330 core\n#define UNLIT 1\n"};
+                                             "#version 330 core\n#define UNLIT 1\n",
+                                             "#version 330 core\n#define VERTEX_LIT 1\n"};
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -543,7 +555,7 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
   auto flags = [&I, lit, shadowsOn, sort](const MeshDraw* d) {
     if (!lit) return 0;
     // Flat receivers of the opaque pass take their shadows from the planar pass.
-    if (sort && I.IsFlat(d)) return d->unlit ? 2 : 0;
+    if (sort && I.IsFlat(d)) return d->unlit ? 2 : 3;
     return LitFlags(*d, shadowsOn && I.LooksUp(d));
   };
   if (sort)
@@ -780,16 +792,24 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// Opaque, lit, level and flat receivers seen from above, with the light from above: the ground.
+// Opaque, lit, level and flat surfaces seen from above (the ground): lit per vertex, and with
+// shadows (the light from above) shaded by the planar pass instead of the map.
 void GLRenderer::FindFlatReceivers(const DrawList& list) {
   auto& I = *impl_;
   I.flat.assign(list.meshes.size(), 0);
   I.casterMark.assign(list.meshes.size(), 0);
   I.flatBase = list.meshes.empty() ? nullptr : list.meshes.data();
-  if (!I.shadows || I.lightDir.y > -0.05f) return;
+  // With shadows, only a light from above lets the flattened casters stand in for the map.
+  if (I.shadows && I.lightDir.y > -0.05f) return;
   for (size_t i = 0; i < list.meshes.size(); ++i) {
     const MeshDraw& d = list.meshes[i];
-    if (d.transparent || d.unlit || !d.receiveShadows || d.box.extents.y > 1e-4f || I.eye.y <= d.box.center.y) continue;
+    if (d.transparent || d.unlit || d.box.extents.y > 1e-4f || I.eye.y <= d.box.center.y) continue;
+    // With shadows on, a flat surface that takes none keeps the per-pixel program: the planar
+    // pass darkens whatever is flat.
+    if (I.shadows && !d.receiveShadows) {
+      I.flat[i] = 0;
+      continue;
+    }
     // Level normals too (the lighting of the whole plane is then one number).
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
     bool level = !d.mesh->normals().empty();
