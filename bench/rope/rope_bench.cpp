@@ -1,5 +1,6 @@
 // Our rope beside a Bullet soft-body rope: same particle count, step, mass and iteration budget
-// (16 substeps of one iteration, the solver default, against one step of 16 position iterations), hanging from both ends.
+// (16 substeps of one iteration, the solver default, against one step of 16 position iterations), hanging
+// from both ends. Only the steps are timed, not the stretch measurements between them.
 #include <benchmark/benchmark.h>
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr float kStep = 0.02f;
 constexpr int kSteps = 250;  // 5 seconds
+// Without damping the ropes still swing after 5 s: stretch is the mean over the last second (the
+// figure at 5 s alone is also given).
+constexpr int kLastSteps = 50;
 constexpr int kIterations = 16;
 constexpr float kSpacing = 0.1f;
 constexpr float kParticleMass = 0.1f;
@@ -37,7 +41,7 @@ void OurRope(benchmark::State& state) {
   using namespace platform;
   RegisterRopeTypes();
   const int n = static_cast<int>(state.range(0));
-  double stretch = 0, total = 0;
+  double stretch = 0, at5s = 0, total = 0;
   for (auto _ : state) {
     World world;
     SceneObject* o = world.CreateObject("Rope");
@@ -48,8 +52,8 @@ void OurRope(benchmark::State& state) {
     const float L = kSpacing * static_cast<float>(n - 1);
     auto bp = std::make_shared<RopeBlueprint>(0.05f, kSpacing, 0);
     for (int k = 0; k < 2; ++k)
-      bp->path().AddControlPoint(Vec3(L * static_cast<float>(k), 0, 0), Vec3(0), Vec3(0), Vec3(0, 1, 0), kParticleMass,
-                                 1, 1, -65535, Color::white(), k ? "end" : "start");
+      bp->path().AddControlPoint(Vec3(L * static_cast<float>(k), 0, 0), Vec3(0), Vec3(0), Vec3(0, 1, 0),
+                                 kParticleMass, 1, 1, -65535, Color::white(), k ? "end" : "start");
     bp->GenerateImmediate();
     rope->setRopeBlueprint(bp);
     auto order = rope->ParticlesInOrder();
@@ -61,27 +65,33 @@ void OurRope(benchmark::State& state) {
     for (int end = 0; end < 2; ++end) {
       SceneObject* anchor = world.CreateObject(end ? "B" : "A");
       anchor->transform()->setPosition(VPoint(end ? n - 1 : 0, n));
-      pins.AddConstraint(order[end ? static_cast<size_t>(n - 1) : 0], anchor->AddComponent<RopeCollider>(), Vec3(0),
-                         Quat(1, 0, 0, 0), 0, 0, std::numeric_limits<float>::infinity());
+      pins.AddConstraint(order[end ? static_cast<size_t>(n - 1) : 0], anchor->AddComponent<RopeCollider>(),
+                         Vec3(0), Quat(1, 0, 0, 0), 0, 0, std::numeric_limits<float>::infinity());
     }
     rope->pinConstraints().AddBatch(pins);
     rope->SetPinConstraintsDirty();
 
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int s = 0; s < kSteps; ++s) solver->Step(kStep);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double took = std::chrono::duration<double>(t1 - t0).count();
+    double took = 0;
+    stretch = 0;
+    for (int s = 0; s < kSteps; ++s) {
+      const auto t0 = std::chrono::steady_clock::now();
+      solver->Step(kStep);
+      took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (s >= kSteps - kLastSteps)
+        stretch += (rope->CalculateLength() / rope->restLength() - 1) / kLastSteps;
+    }
     state.SetIterationTime(took);
     total += took;
-    stretch = rope->CalculateLength() / rope->restLength() - 1;
+    at5s = rope->CalculateLength() / rope->restLength() - 1;
   }
   state.counters["us_per_step"] = total / static_cast<double>(state.iterations()) / kSteps * 1e6;
   state.counters["stretch"] = stretch;
+  state.counters["stretch_at_5s"] = at5s;
 }
 
 void BulletRope(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  double stretch = 0, total = 0;
+  double stretch = 0, at5s = 0, total = 0;
   for (auto _ : state) {
     btSoftBodyRigidBodyCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
@@ -106,24 +116,31 @@ void BulletRope(benchmark::State& state) {
     }
     world.addSoftBody(rope.get());
 
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int s = 0; s < kSteps; ++s) world.stepSimulation(kStep, 1, kStep);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double took = std::chrono::duration<double>(t1 - t0).count();
+    auto measure = [&] {
+      double len = 0, rest = 0;
+      for (int i = 0; i < rope->m_links.size(); ++i) {
+        const auto& l = rope->m_links[i];
+        len += (l.m_n[1]->m_x - l.m_n[0]->m_x).length();
+        rest += l.m_rl;
+      }
+      return len / rest - 1;
+    };
+    double took = 0;
+    stretch = 0;
+    for (int s = 0; s < kSteps; ++s) {
+      const auto t0 = std::chrono::steady_clock::now();
+      world.stepSimulation(kStep, 1, kStep);
+      took += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (s >= kSteps - kLastSteps) stretch += measure() / kLastSteps;
+    }
     state.SetIterationTime(took);
     total += took;
-
-    double len = 0, rest = 0;
-    for (int i = 0; i < rope->m_links.size(); ++i) {
-      const auto& l = rope->m_links[i];
-      len += (l.m_n[1]->m_x - l.m_n[0]->m_x).length();
-      rest += l.m_rl;
-    }
-    stretch = len / rest - 1;
+    at5s = measure();
     world.removeSoftBody(rope.get());
   }
   state.counters["us_per_step"] = total / static_cast<double>(state.iterations()) / kSteps * 1e6;
   state.counters["stretch"] = stretch;
+  state.counters["stretch_at_5s"] = at5s;
 }
 
 }  // namespace

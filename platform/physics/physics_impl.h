@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,8 +33,6 @@ inline btTransform B(const Vec3& p, const Quat& q) { return btTransform(B(q), B(
 inline bool Finite(float f) { return std::isfinite(f); }
 
 inline bool InMask(int32_t mask, int layer) { return (static_cast<uint32_t>(mask) >> layer) & 1u; }
-
-// --- records of what the simulation holds ---
 
 // --- records of what the simulation holds ---
 
