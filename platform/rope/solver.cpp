@@ -194,20 +194,23 @@ struct RopeSolver::Scratch {
   // An element's fixed terms for this step: the share of the correction each end takes
   // (w / (wa + wb + alpha)), and the lengths it keeps.
   struct Links {
-    std::vector<float> kA, kB, rest, invRest2;
+    std::vector<float> kA, kB, rest, invRest;
     float keep = 1;
     size_t count = 0;
     ropekernels::LinkTerms terms() const {
-      return {kA.data(), kB.data(), rest.data(), invRest2.data(), keep, count};
+      return {kA.data(), kB.data(), rest.data(), invRest.data(), keep, count};
     }
     void resize(size_t n) {
       count = n;
-      for (auto* v : {&kA, &kB, &rest, &invRest2}) v->resize(n);
+      for (auto* v : {&kA, &kB, &rest, &invRest}) v->resize(n);
     }
   };
   struct Chain {
     std::vector<int> idx;  // solver index by slot
-    Lane lane[2];
+    // One lane for the particles: even slots first, then odd ones from `odd` on.
+    Lane p;
+    size_t odd = 0;
+    size_t At(size_t k) const { return (k & 1) ? odd + (k >> 1) : (k >> 1); }
     Links links[2];  // even elements, odd elements
     bool hasElements = false;
     bool onBody = false;         // a pin or attachment of it is on a dynamic body
@@ -395,7 +398,7 @@ struct RopeSolver::Impl {
         l.kA[j] = on ? wa / (wsum + alpha) : 0.f;
         l.kB[j] = on ? wb / (wsum + alpha) : 0.f;
         l.rest[j] = rest;
-        l.invRest2[j] = rest > 0 ? 1.f / (rest * rest) : 0.f;
+        l.invRest[j] = rest > 0 ? 1.f / rest : 0.f;
       }
     }
     // Mark the rope particles, then gather the loose active ones.
@@ -423,12 +426,12 @@ struct RopeSolver::Impl {
     for (size_t ci = 0; ci < sc.used; ++ci) {
       Scratch::Chain& c = sc.chains[ci];
       const size_t m = c.idx.size();
-      c.lane[0].resize((m + 1) / 2);
-      c.lane[1].resize(m / 2);
+      c.odd = (m + 1) / 2;
+      c.p.resize(m);
       for (size_t k = 0; k < m; ++k) {
         const size_t i = static_cast<size_t>(c.idx[k]);
-        Scratch::Lane& l = c.lane[k & 1];
-        const size_t j = k >> 1;
+        Scratch::Lane& l = c.p;
+        const size_t j = c.At(k);
         const Vec4& p = s.positions_[i];
         const Vec4& v = s.velocities_[i];
         l.x[j] = p.x, l.y[j] = p.y, l.z[j] = p.z;
@@ -448,8 +451,8 @@ struct RopeSolver::Impl {
         Scratch::Chain& ch = sc.chains[static_cast<size_t>(sc.chainOf[i])];
         if (c.body >= 0) ch.onBody = true;
         const size_t k = static_cast<size_t>(sc.slotOf[i]);
-        Scratch::Lane& l = ch.lane[k & 1];
-        ref.x = &l.x[k >> 1], ref.y = &l.y[k >> 1], ref.z = &l.z[k >> 1];
+        const size_t j = ch.At(k);
+        ref.x = &ch.p.x[j], ref.y = &ch.p.y[j], ref.z = &ch.p.z[j];
       } else {
         Vec4& p = s.positions_[i];
         ref.x = &p.x, ref.y = &p.y, ref.z = &p.z;
@@ -468,8 +471,8 @@ struct RopeSolver::Impl {
       Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
       float speed2 = 0, radius = 0;
       for (size_t k = 0; k < c.idx.size(); ++k) {
-        const Scratch::Lane& l = c.lane[k & 1];
-        const size_t j = k >> 1;
+        const Scratch::Lane& l = c.p;
+        const size_t j = c.At(k);
         const Vec3 p(l.x[j], l.y[j], l.z[j]);
         mn = glm::min(mn, p);
         mx = glm::max(mx, p);
@@ -508,11 +511,11 @@ struct RopeSolver::Impl {
 
   void Predict(float h, const Vec3& g, bool first) {
     const float damp = std::max(0.f, 1.f - s.damping * h);
-    for (size_t ci = 0; ci < sc.used; ++ci)
-      for (Scratch::Lane& l : sc.chains[ci].lane)
-        ropekernels::Predict(l.x.data(), l.y.data(), l.z.data(), l.px.data(), l.py.data(), l.pz.data(),
-                             l.w.data(), l.x.size(), h, g.x * h, g.y * h, g.z * h, damp, s.maxVelocity,
-                             first);
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Lane& l = sc.chains[ci].p;
+      ropekernels::Predict(l.x.data(), l.y.data(), l.z.data(), l.px.data(), l.py.data(), l.pz.data(),
+                           l.w.data(), l.x.size(), h, g.x * h, g.y * h, g.z * h, damp, s.maxVelocity, first);
+    }
     for (Body& b : bodies) b.Predict(h);
   }
 
@@ -526,13 +529,13 @@ struct RopeSolver::Impl {
         Sweep(c, outwards);
         continue;
       }
-      Scratch::Lane& e = c.lane[0];
-      Scratch::Lane& o = c.lane[1];
-      ropekernels::SolveLinks(e.x.data(), e.y.data(), e.z.data(), o.x.data(), o.y.data(), o.z.data(),
-                              c.links[0].terms());
+      float* x = c.p.x.data();
+      float* y = c.p.y.data();
+      float* z = c.p.z.data();
+      const size_t o = c.odd;
+      ropekernels::SolveLinks(x, y, z, x + o, y + o, z + o, c.links[0].terms());
       if (c.links[1].count > 0)
-        ropekernels::SolveLinks(o.x.data(), o.y.data(), o.z.data(), e.x.data() + 1, e.y.data() + 1,
-                                e.z.data() + 1, c.links[1].terms());
+        ropekernels::SolveLinks(x + o, y + o, z + o, x + 1, y + 1, z + 1, c.links[1].terms());
     }
   }
 
@@ -540,9 +543,9 @@ struct RopeSolver::Impl {
   static void SolveLink(Scratch::Chain& c, size_t e) {
     const Scratch::Links& l = c.links[e & 1];
     const size_t j = e >> 1;
-    Scratch::Lane& la = c.lane[e & 1];
-    Scratch::Lane& lb = c.lane[(e + 1) & 1];
-    const size_t ja = e >> 1, jb = (e + 1) >> 1;
+    Scratch::Lane& la = c.p;
+    Scratch::Lane& lb = c.p;
+    const size_t ja = c.At(e), jb = c.At(e + 1);
     const Vec3 a(la.x[ja], la.y[ja], la.z[ja]), b(lb.x[jb], lb.y[jb], lb.z[jb]);
     const Vec3 d = b - a;
     const float len2 = glm::dot(d, d);
@@ -624,8 +627,8 @@ struct RopeSolver::Impl {
       for (size_t k = 0; k < ch.idx.size(); ++k) {
         const size_t i = static_cast<size_t>(ch.idx[k]);
         if (!s.active_[i]) continue;
-        Scratch::Lane& l = ch.lane[k & 1];
-        const size_t j = k >> 1;
+        Scratch::Lane& l = ch.p;
+        const size_t j = ch.At(k);
         const float wp = l.w[j];
         if (wp <= 0) continue;
         const float r = s.radii_[i].x;
@@ -666,20 +669,27 @@ struct RopeSolver::Impl {
   }
 
   // Back into the solver's arrays: positions, the previous substep's positions and the velocities.
+  // Tells, by rope, whether every active particle stayed finite.
+  std::vector<uint8_t> finite;
   void Store(float h) {
     const float invH = 1.f / h;
+    finite.assign(sc.used, 1);
     for (size_t ci = 0; ci < sc.used; ++ci) {
       const Scratch::Chain& c = sc.chains[ci];
+      const Scratch::Lane& l = c.p;
+      float sum = 0;  // NaN or infinite as soon as one value is
       for (size_t k = 0; k < c.idx.size(); ++k) {
         const size_t i = static_cast<size_t>(c.idx[k]);
-        const Scratch::Lane& l = c.lane[k & 1];
-        const size_t j = k >> 1;
+        const size_t j = c.At(k);
         if (!s.active_[i]) continue;
         const Vec3 x(l.x[j], l.y[j], l.z[j]), p(l.px[j], l.py[j], l.pz[j]);
+        const Vec3 v = (x - p) * invH;
         s.positions_[i] = Vec4(x, 0);
         s.prev_[i] = Vec4(p, 0);
-        s.velocities_[i] = Vec4((x - p) * invH, 0);
+        s.velocities_[i] = Vec4(v, 0);
+        sum += (x.x + x.y + x.z) * 0.f + (v.x + v.y + v.z) * 0.f;
       }
+      finite[ci] = sum == 0.f;
     }
   }
 
@@ -722,8 +732,9 @@ void RopeSolver::Step(float dt) {
 
   // A rope that blew up goes back to where it last was sound, at rest.
   bool anyBad = false;
-  for (Rope* r : ropes_) {
-    if (r->AllFinite()) {
+  for (size_t ri = 0; ri < ropes_.size(); ++ri) {
+    Rope* r = ropes_[ri];
+    if (impl.finite[ri]) {
       r->warnedNonFinite = false;
       continue;
     }

@@ -5,13 +5,13 @@
 namespace platform::ropekernels {
 
 // The fixed terms of n elements: the share of the correction each end takes (w / (wa + wb + alpha)),
-// the rest length and its inverse square (0 for 0); an element may shorten to `keep` of its rest
-// length without pushing back.
+// the rest length and its inverse (0 for 0); an element may shorten to `keep` of its rest length
+// without pushing back.
 struct LinkTerms {
   const float* kA;
   const float* kB;
   const float* rest;
-  const float* invRest2;
+  const float* invRest;
   float keep;
   size_t count;
 };
