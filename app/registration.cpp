@@ -6,6 +6,7 @@
 #include "game/heist/register.h"
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
+#include "game/ui/register.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
 #include "platform/fx/register.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
   RegisterGameManagerTypes();
   game::level::RegisterLevelTypes();
   game::heist::RegisterHeistTypes();
+  game::ui::RegisterScreenTypes();
 }
 
 void InstallModules(platform::World& world) {

@@ -1,0 +1,57 @@
+#include "game/ui/buttons.h"
+
+#include "game/senser/game_sounds.h"
+#include "platform/core/log.h"
+#include "platform/runtime/scene_object.h"
+
+namespace game::ui {
+
+void ButtonCall::Start() {
+  button_ = platform::Ref<platform::Button>(GetComponent<platform::Button>());
+  if (auto* b = button_.get()) b->onClick.Add(this, &ButtonCall::Clicked);
+}
+
+void ButtonCall::OnDestroy() {
+  if (auto* b = button_.get()) b->onClick.Remove(this, &ButtonCall::Clicked);
+}
+
+bool ButtonCall::Call() {
+  platform::SceneObject* target = _target.get();
+  if (!target) return false;
+  for (platform::Component* c : target->GetComponents<platform::Component>())
+    if (c->HasOperation(_operation)) return c->CallOperation(_operation);
+  platform::Log::Warning("Button " + sceneObject()->name() + ": no operation " + _operation + " on " + target->name());
+  return false;
+}
+
+void PressFeedback::Start() {
+  button_ = platform::Ref<platform::Button>(GetComponent<platform::Button>());
+  rect_ = platform::Ref<platform::UIRect>(GetComponent<platform::UIRect>());
+  if (auto* r = rect_.get()) base_ = r->_size;
+  if (auto* b = button_.get()) b->onClick.Add(this, &PressFeedback::Clicked);
+}
+
+void PressFeedback::OnDestroy() {
+  if (auto* b = button_.get()) b->onClick.Remove(this, &PressFeedback::Clicked);
+}
+
+void PressFeedback::OnDisable() {
+  if (auto* r = rect_.get(); r && shrunk_) r->_size = base_;
+  shrunk_ = false;
+}
+
+void PressFeedback::LateUpdate() {
+  auto* b = button_.get();
+  auto* r = rect_.get();
+  if (!b || !r) return;
+  const bool down = b->isPressed() && b->isInteractable();
+  if (down == shrunk_) return;
+  shrunk_ = down;
+  r->_size = down ? base_ * _pressedScale : base_;
+}
+
+void PressFeedback::Clicked() {
+  if (!_sound.empty()) senser::GameSounds::Play(_sound);
+}
+
+}  // namespace game::ui
