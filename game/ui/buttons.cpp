@@ -24,10 +24,14 @@ bool ButtonCall::Call() {
   return false;
 }
 
-void PressFeedback::Start() {
-  button_ = platform::Ref<platform::Button>(GetComponent<platform::Button>());
+void PressFeedback::Awake() {
+  // Taken as the object wakes, before anything (a pop-in) plays with its size.
   rect_ = platform::Ref<platform::UIRect>(GetComponent<platform::UIRect>());
   if (auto* r = rect_.get()) base_ = r->_size;
+}
+
+void PressFeedback::Start() {
+  button_ = platform::Ref<platform::Button>(GetComponent<platform::Button>());
   if (auto* b = button_.get()) b->onClick.Add(this, &PressFeedback::Clicked);
 }
 

@@ -35,6 +35,7 @@ class PressFeedback : public platform::Component {
   static void Reflect(platform::TypeBuilder<PressFeedback>& b) {
     b.field("_pressedScale", &PressFeedback::_pressedScale).field("_sound", &PressFeedback::_sound);
   }
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
   void OnDisable() override;

@@ -106,7 +106,10 @@ platform::Routine PanelWin::ShowStars() {
     if (auto* s = _stars[i].get()) s->Fill();
     co_await platform::Seconds{_showStarsDelay};
   }
-  if (auto* r = _reward.get()) r->Show();
+  if (auto* r = _reward.get()) {
+    r->Show();
+    rewardPop_.Play(*this, r->GetComponent<platform::UIRect>(), 0.35f, 1.2f, true);
+  }
   if (_nextButton) StartRoutine(ShowNext());
 }
 
@@ -114,7 +117,10 @@ platform::Routine PanelWin::ShowNext() {
   // After the reward has counted up.
   const float wait = _reward ? _reward->_moneyCalculateTime : 0.f;
   co_await platform::Seconds{wait};
-  if (auto* n = _nextButton.get()) n->SetActive(true);
+  if (auto* n = _nextButton.get()) {
+    n->SetActive(true);
+    nextPop_.Play(*this, n->GetComponent<platform::UIRect>(), 0.3f, 1.15f, true);
+  }
 }
 
 void PanelWin::NextLevel() { GameScenes::ReloadScene(false); }

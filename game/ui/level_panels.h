@@ -5,6 +5,7 @@
 #include "game/level/levels_data.h"
 #include "game/ui/panels.h"
 #include "game/ui/star.h"
+#include "game/ui/ui_pop.h"
 #include "platform/assets/registry.h"
 #include "platform/ui/ui.h"
 
@@ -78,6 +79,7 @@ class PanelWin : public Panel {
  private:
   platform::Routine ShowStars();
   platform::Routine ShowNext();
+  UIPop rewardPop_, nextPop_;
 };
 
 }  // namespace game::ui
