@@ -10,6 +10,7 @@
 #include "app/registration.h"
 #include "game/apps/apps_integration.h"
 #include "platform/assets/asset_database.h"
+#include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
@@ -146,6 +147,8 @@ int Run(const Options& o) {
     }
   }
   gui::GUI::setBackend(nullptr);
+  Audio::Close();
+  Haptics::Close();
   if (recorder) {
     try {
       recorder->recording().Save(o.record);
