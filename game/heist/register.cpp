@@ -30,7 +30,6 @@ void RegisterHeistTypes() {
   r.Component<Reward>("Reward");
   r.Component<TargetPointer>("TargetPointer");
   r.Component<NozzleFlightStandIn>("NozzleFlightStandIn");
-  r.Component<StartOnFirstInput>("StartOnFirstInput");
   if (!platform::MarkerTypes::Make("PauseSignalEmitter"))
     platform::MarkerTypes::Register<PauseSignalEmitter>("PauseSignalEmitter");
 }

@@ -1,10 +1,7 @@
 #include "game/heist/stand_ins.h"
 
-#include "game/flow/game_manager.h"
 #include "game/heist/blowable.h"
 #include "game/heist/character_controller.h"
-#include "platform/input/input.h"
-#include "platform/input/joystick.h"
 
 namespace game::heist {
 
@@ -55,17 +52,6 @@ void NozzleFlightStandIn::Update() {
   if (!ch || ch->hoseAttached() || ch->Shocked() || ch->isLeaving()) return;
   if (targetOwner_ || IsInvoking("Arrive")) return;
   ch->GetAttachPoint();
-}
-
-void StartOnFirstInput::Update() {
-  if (GameManager::isStarted() || GameManager::isFinished()) return;
-  GameManager* gm = GameManager::Instance.get();
-  if (!gm) return;
-  platform::Joystick* stick = platform::Joystick::instance();
-  const bool stickPushed = stick && stick->isDragging();
-  if (platform::Input::GetPointerDown() || stickPushed || platform::Input::GetKeyDown("space") ||
-      platform::Input::GetKeyDown("return"))
-    gm->MakeStarted();
 }
 
 }  // namespace game::heist

@@ -32,11 +32,4 @@ class NozzleFlightStandIn : public platform::Component {
   bool subscribed_ = false;
 };
 
-// Stands in for the menu's play button: the first touch, click, key or stick push starts the level.
-class StartOnFirstInput : public platform::Component {
- public:
-  static void Reflect(platform::TypeBuilder<StartOnFirstInput>&) {}
-  void Update() override;
-};
-
 }  // namespace game::heist

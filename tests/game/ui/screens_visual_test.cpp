@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/registration.h"
 #include "game/ui/level_panels.h"
 #include "game/ui/settings_view.h"
 #include "game/ui/store_screens.h"
@@ -27,8 +28,7 @@ struct Size {
 class Screens : public ::testing::TestWithParam<Size> {
  protected:
   void SetUp() override {
-    gameplay_test::RegisterGameTypes();
-    game::ui::RegisterScreenTypes();
+    app::RegisterAllTypes();
     Application::setPersistentDataPath(data.path());
     GameManager::ResetStatics();
     engine::input::ControllerInputs::Reset();
@@ -48,6 +48,7 @@ class Screens : public ::testing::TestWithParam<Size> {
     db.Clear();
     db.setRoot(testkit::AssetDir());
     db.InstallSceneBuilder(tw.world());
+    app::InstallModules(tw.world());
     tw->LoadScene("Screens");
     ASSERT_TRUE(tw->lastLoadError().empty()) << tw->lastLoadError();
     tw.Step(2);
