@@ -18,6 +18,7 @@ void SoundHooks::Start() {
     for (auto& atm : level->atms())
       if (auto* a = atm.get()) {
         a->OnStartBlow().Add(this, &SoundHooks::Blow);
+        a->OnBlowOut().Add(this, &SoundHooks::BlownOut);
         atms_.push_back(atm);
       }
   }
@@ -32,16 +33,27 @@ void SoundHooks::Start() {
 void SoundHooks::OnDestroy() {
   if (auto* level = level_.get()) level->OnCollectMoney.Remove(this, &SoundHooks::Banked);
   for (auto& atm : atms_)
-    if (auto* a = atm.get()) a->OnStartBlow().Remove(this, &SoundHooks::Blow);
+    if (auto* a = atm.get()) {
+      a->OnStartBlow().Remove(this, &SoundHooks::Blow);
+      a->OnBlowOut().Remove(this, &SoundHooks::BlownOut);
+    }
+  GameSounds::Stop("hose");
   if (auto* p = player_.get()) p->OnShocked.Remove(this, &SoundHooks::Shocked);
   if (completedHooked_) GameManager::OnCompleted.Remove(this, &SoundHooks::Completed);
   completedHooked_ = false;
 }
 
-void SoundHooks::Blow() { GameSounds::Play("blow"); }
+// The jet runs while a machine is being blown; the blow itself bursts at the start.
+void SoundHooks::Blow() {
+  GameSounds::Play("blow");
+  GameSounds::PlayLoop("hose", 0.6f);
+}
+
+void SoundHooks::BlownOut() { GameSounds::Stop("hose"); }
 void SoundHooks::Banked(int32_t) { GameSounds::Play("coin", 0.8f); }
 
 void SoundHooks::Shocked() {
+  GameSounds::Stop("hose");
   GameSounds::Play("shock");
   GameSounds::Vibrate(1.f, 350);
 }

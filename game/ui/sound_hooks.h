@@ -15,7 +15,7 @@ class ATM;
 namespace game::ui {
 
 // The gameplay's sounds and pulses, heard from the events the level already raises: a
-// machine's blow, every bundle banked on a pile, the robber's shock (with a pulse), and the
+// machine's blow with the hose's jet running until it is blown out, every bundle banked on a pile, the robber's shock (with a pulse), and the
 // level completed (a pulse; the win panel plays the jingle).
 class SoundHooks : public platform::Component {
  public:
@@ -25,6 +25,7 @@ class SoundHooks : public platform::Component {
 
  private:
   void Blow();
+  void BlownOut();
   void Banked(int32_t total);
   void Shocked();
   void Completed();

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "game/heist/character_controller.h"
+#include "game/senser/game_sounds.h"
+#include "game/senser/senser_info.h"
+#include "platform/audio/audio.h"
 #include "game/store/skin_product.h"
 #include "game/ui/skin_wearer.h"
 #include "game/ui/sound_hooks.h"
@@ -83,6 +86,63 @@ TEST_F(Looks, NoSelectedOutfitLeavesTheRobberAsHeIs) {
   outfits.DeselectProduct();
   Wearer();
   EXPECT_EQ(Drawn("ChestMesh"), platform::Color::white());
+}
+
+}  // namespace
+
+namespace {
+
+// The gameplay's events heard through the mixer (SDL's disk driver stands in for a sound card).
+class Hooks : public screens_test::ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (data.path() / "out.raw").string().c_str(), 1);
+    platform::Application::setHeadless(false);
+    platform::Audio::Close();
+    platform::AssetDatabase::get().setRoot(testkit::AssetDir());
+    sound.setInstanceId(16500);
+    vibration.setInstanceId(16501);
+    game::senser::GameSounds::Use(&sound, &vibration);
+  }
+  void TearDown() override {
+    game::senser::GameSounds::Reset();
+    platform::Audio::Close();
+    platform::Application::setHeadless(true);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    ScreensTest::TearDown();
+  }
+  engine::senser::SenserInfo sound, vibration;
+};
+
+TEST_F(Hooks, BlowBankAndShockAreHeard) {
+  game::level::Level* level = MakeCurrentLevel({10});
+  platform::SceneObject* robber = tw.Create("Robber");
+  auto* player = robber->AddComponent<game::heist::CharacterController>();
+  tw.Create("Sounds")->AddComponent<game::ui::SoundHooks>();
+  tw.Step();
+  game::heist::ATM* atm = level->atms().front().get();
+  atm->OnStartBlow().Invoke();
+  EXPECT_TRUE(platform::Audio::IsPlaying("blow"));
+  EXPECT_TRUE(platform::Audio::IsPlaying("hose"));
+  atm->OnBlowOut().Invoke();
+  EXPECT_FALSE(platform::Audio::IsPlaying("hose"));
+  tw.Step();
+  level->CollectMoney(1);
+  EXPECT_EQ(platform::Audio::lastPlayed(), "coin");
+  tw.Step();
+  player->OnShocked.Invoke();
+  EXPECT_EQ(platform::Audio::lastPlayed(), "shock");
+  // Switched off, none of them plays.
+  sound.SetEnable(false);
+  const int64_t played = platform::Audio::playedCount();
+  tw.Step();
+  atm->OnStartBlow().Invoke();
+  level->CollectMoney(1);
+  player->OnShocked.Invoke();
+  EXPECT_EQ(platform::Audio::playedCount(), played);
 }
 
 }  // namespace
