@@ -17,6 +17,7 @@ void ProductView::Initialize(StoreViewPanel* storePanel, ProductSO* product) {
   product_ = platform::Ref<ProductSO>(product);
   if (auto* skin = dynamic_cast<SkinProduct*>(product)) {
     if (auto* s = _swatch.get()) s->setColor(skin->_color);
+    if (auto* s = _accentSwatch.get()) s->setColor(skin->_accent);
     if (auto* t = _title.get()) t->setText(skin->_title);
   }
   if (auto* b = _button.get()) b->onClick.Add(this, &ProductView::MakeSelect);

@@ -24,6 +24,7 @@ class ProductView : public platform::Component {
         .field("_currentObject", &ProductView::_currentObject)
         .field("_swatch", &ProductView::_swatch)
         .field("_title", &ProductView::_title)
+        .field("_accentSwatch", &ProductView::_accentSwatch)
         .field("_button", &ProductView::_button);
   }
   void Initialize(StoreViewPanel* storePanel, ProductSO* product);
@@ -40,6 +41,8 @@ class ProductView : public platform::Component {
   // The card's picture of its product: tinted with its colour, and its name.
   platform::Ref<platform::Image> _swatch;
   platform::Ref<platform::Text> _title;
+  // Tinted with the product's second colour (an outfit's stripe).
+  platform::Ref<platform::Image> _accentSwatch;
   platform::Ref<platform::Button> _button;
 
  protected:
