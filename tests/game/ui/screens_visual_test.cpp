@@ -96,6 +96,15 @@ class Screens : public ::testing::TestWithParam<Size> {
       }
     }
     EXPECT_GT(texts, 0) << screen;
+    // Every button on screen lies whole inside the screen.
+    const Vec2 screenBox = canvas->GetComponent<Canvas>()->canvasSize();
+    for (Button* b : tw->FindAll<Button>()) {
+      if (!b->isActiveAndEnabled() || b->GetComponentInParent<Canvas>() != canvas->GetComponent<Canvas>()) continue;
+      const UIBox box = b->GetComponent<UIRect>()->canvasBox();
+      EXPECT_TRUE(box.min.x >= -0.5f && box.min.y >= -0.5f && box.max().x <= screenBox.x + 0.5f &&
+                  box.max().y <= screenBox.y + 0.5f)
+          << screen << ": the button " << b->sceneObject()->name() << " reaches off the screen";
+    }
   }
   // The colour at a point given in the canvas's reference units (1080 x 1920, y up).
   Pixel At(float x, float y) const {
