@@ -2,6 +2,7 @@
 
 #include "game/senser/game_sounds.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/runtime/scene_object.h"
 
 namespace game::ui {
@@ -56,6 +57,23 @@ void PressFeedback::LateUpdate() {
 
 void PressFeedback::Clicked() {
   if (!_sound.empty()) senser::GameSounds::Play(_sound);
+}
+
+bool ButtonKeys::Reachable() const {
+  auto* b = GetComponent<platform::Button>();
+  auto* r = GetComponent<platform::UIRect>();
+  if (!b || !r || !b->isActiveAndEnabled() || !b->isInteractable()) return false;
+  const auto c = r->ScreenCorners();
+  const platform::Vec2 centre = (c[0] + c[2]) * 0.5f;
+  std::vector<platform::UIRaycastResult> hits;
+  platform::GraphicRaycaster::RaycastAll(centre, hits);
+  return !hits.empty() && hits.front().object->transform()->IsChildOf(transform());
+}
+
+void ButtonKeys::Update() {
+  bool pressed = false;
+  for (const std::string& k : _keys) pressed = pressed || platform::Input::GetKeyDown(k);
+  if (pressed && Reachable()) GetComponent<platform::Button>()->Click();
 }
 
 }  // namespace game::ui

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/ui/ui_pop.h"
 #include "platform/assets/registry.h"
@@ -50,6 +51,18 @@ class PressFeedback : public platform::Component {
   platform::Ref<platform::UIRect> rect_;
   platform::Vec2 base_{0, 0};
   bool shrunk_ = false;
+};
+
+// Keys for a button: a press of one of `_keys` clicks it, as a tap would, but only while a
+// tap could reach it (nothing drawn over its centre, such as an open window).
+class ButtonKeys : public platform::Component {
+ public:
+  static void Reflect(platform::TypeBuilder<ButtonKeys>& b) { b.field("_keys", &ButtonKeys::_keys); }
+  void Update() override;
+  // True when a tap at the button's centre would land on it.
+  bool Reachable() const;
+
+  std::vector<std::string> _keys;
 };
 
 }  // namespace game::ui

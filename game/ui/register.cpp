@@ -36,6 +36,7 @@ void RegisterScreenTypes() {
   r.Component<store::ProductView>("ProductView");
   r.Component<ButtonCall>("ButtonCall");
   r.Component<PressFeedback>("PressFeedback");
+  r.Component<ButtonKeys>("ButtonKeys");
   r.Component<DesktopPause>("DesktopPause");
   r.Component<SoundHooks>("SoundHooks");
   r.Component<SkinWearer>("SkinWearer");

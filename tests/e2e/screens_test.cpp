@@ -115,6 +115,23 @@ TEST_F(ScreensByTouch, TheShopOpensOnOutfitsSwitchesTabsAndRunsItsLottery) {
   EXPECT_EQ(market->currentPanelView(), nullptr);
 }
 
+TEST_F(ScreensByTouch, KeysWorkTheMenuAndItsWindows) {
+  auto* settings = Find<game::ui::SettingsView>();
+  auto* market = Find<game::store::MarketViewPanel>();
+  Tap(540 + 230, 960 - 650);
+  ASSERT_TRUE(settings->isShowed());
+  // Return is DONE in the window, not PLAY under it.
+  Key("return");
+  EXPECT_FALSE(settings->isShowed());
+  EXPECT_FALSE(GameManager::isStarted());
+  Tap(540 - 230, 960 - 650);
+  ASSERT_NE(market->currentPanelView(), nullptr);
+  Key("escape");
+  EXPECT_EQ(market->currentPanelView(), nullptr);
+  Key("space");
+  EXPECT_TRUE(GameManager::isPlaying());
+}
+
 TEST_F(ScreensByTouch, SettingsSwitchSoundOffAndCloseFromTheBackground) {
   auto* settings = Find<game::ui::SettingsView>();
   Tap(540 + 230, 960 - 650);

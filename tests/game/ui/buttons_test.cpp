@@ -72,3 +72,57 @@ TEST_F(Buttons, AClickCallsTheOperationOfTheTargetByName) {
 }
 
 }  // namespace
+
+namespace {
+
+class Keys : public screens_test::ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    button = MakeButton("Play");
+    button->GetComponent<platform::UIRect>()->_size = {600, 180};
+    button->onClick.Add([this] { ++clicks; });
+    keys = button->sceneObject()->AddComponent<game::ui::ButtonKeys>();
+    keys->_keys = {"return", "space"};
+    tw.Step();
+  }
+  void Press(const std::string& key) {
+    platform::Input::BeginFrame();
+    platform::Input::SetKey(key, true);
+    tw.Step();
+    platform::Input::BeginFrame();
+    platform::Input::SetKey(key, false);
+    tw.Step();
+  }
+  platform::Button* button = nullptr;
+  game::ui::ButtonKeys* keys = nullptr;
+  int clicks = 0;
+};
+
+TEST_F(Keys, ItsKeysClickAReachableButtonOncePerPress) {
+  Press("return");
+  Press("space");
+  Press("escape");
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Keys, NothingHappensUnderAWindowOrWhenTheButtonIsOff) {
+  // A window's backdrop over the whole screen.
+  platform::SceneObject* dim = tw.Create("Dim", canvasObj->transform());
+  auto* r = dim->AddComponent<platform::UIRect>();
+  r->_anchorMin = {0, 0};
+  r->_anchorMax = {1, 1};
+  r->_size = {0, 0};
+  dim->AddComponent<platform::Image>();
+  Press("return");
+  EXPECT_EQ(clicks, 0);
+  dim->SetActive(false);
+  button->setInteractable(false);
+  Press("return");
+  EXPECT_EQ(clicks, 0);
+  button->setInteractable(true);
+  Press("return");
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
