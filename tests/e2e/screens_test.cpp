@@ -115,6 +115,26 @@ TEST_F(ScreensByTouch, TheShopOpensOnOutfitsSwitchesTabsAndRunsItsLottery) {
   EXPECT_EQ(market->currentPanelView(), nullptr);
 }
 
+TEST_F(ScreensByTouch, NextOnTheWinPanelReloadsTheSceneAtTheNextLevel) {
+  auto* canvas = Find<game::ui::MainCanvasManager>();
+  const int32_t before = GameManager::Instance->levelsData()->playerLevel();
+  Tap(540, 960 - 430);
+  GameManager::Instance->MakeCompleted();
+  w.StepSeconds(2 + 0.1f + 1.2f);
+  EXPECT_EQ(canvas->activatePanel(), canvas->_winPanel.get());
+  // NEXT, at the bottom of the win card.
+  Tap(540, 960 + 40 - 330);
+  auto* fresh = Find<game::ui::MainCanvasManager>();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, canvas);
+  EXPECT_EQ(fresh->activatePanel(), fresh->_menuPanel.get());
+  EXPECT_FALSE(GameManager::isStarted());
+  EXPECT_EQ(GameManager::Instance->levelsData()->playerLevel(), before + 1);
+  // And the new menu plays on.
+  Tap(540, 960 - 430);
+  EXPECT_TRUE(GameManager::isPlaying());
+}
+
 TEST_F(ScreensByTouch, KeysWorkTheMenuAndItsWindows) {
   auto* settings = Find<game::ui::SettingsView>();
   auto* market = Find<game::store::MarketViewPanel>();
