@@ -14,6 +14,7 @@ struct Switches {
   platform::Ref<SenserInfo> sound, vibration;
   platform::Event<bool>::Id soundListener = 0;
   bool looked = false;
+  bool fromAssets = false;
 };
 
 Switches& S() {
@@ -34,12 +35,15 @@ void Follow(SenserInfo* sound) {
 
 void LookUp() {
   auto& s = S();
+  // Switches taken from the assets are taken again after the assets were reloaded.
+  if (s.fromAssets && (!s.sound || !s.vibration)) s = Switches{};
   if (s.looked) return;
   s.looked = true;
   try {
     auto& db = platform::AssetDatabase::get();
     if (!s.sound) Follow(db.Load<SenserInfo>("settings/SoundInfo"));
     if (!s.vibration) s.vibration = platform::Ref<SenserInfo>(db.Load<SenserInfo>("settings/VibrationInfo"));
+    s.fromAssets = s.sound && s.vibration;
   } catch (const std::exception& e) {
     platform::Log::Warning(std::string("Sound switches not found: ") + e.what());
   }

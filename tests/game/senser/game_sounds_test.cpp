@@ -80,7 +80,13 @@ TEST_F(Sounds, WithoutSwitchesGivenTheGameAssetsAreUsed) {
   EXPECT_NE(GameSounds::vibration()->instanceId(), 14230);
   GameSounds::sound()->SetEnable(false);
   EXPECT_FALSE(GameSounds::Play("tap"));
+  // Reloaded assets are followed again: the saved "off" still holds.
+  platform::AssetDatabase::get().Clear();
+  ASSERT_NE(GameSounds::sound(), nullptr);
+  EXPECT_FALSE(GameSounds::sound()->isEnable());
+  EXPECT_FALSE(GameSounds::Play("tap"));
   GameSounds::sound()->SetEnable(true);
+  EXPECT_TRUE(GameSounds::Play("tap"));
   platform::AssetDatabase::get().Clear();
 }
 
