@@ -9,6 +9,7 @@
 #include "game/heist/money.h"
 #include "game/heist/pause_signal_emitter.h"
 #include "game/heist/stand_ins.h"
+#include "game/heist/timeline_pauses_manager.h"
 #include "platform/curve/curve.h"
 
 namespace game::heist {
@@ -30,6 +31,8 @@ void RegisterHeistTypes() {
   r.Component<Reward>("Reward");
   r.Component<TargetPointer>("TargetPointer");
   r.Component<NozzleFlightStandIn>("NozzleFlightStandIn");
+  r.Component<TimelinePausesManager>("TimelinePausesManager");
+  r.Component<CutsceneResumer>("CutsceneResumer");
   if (!platform::MarkerTypes::Make("PauseSignalEmitter"))
     platform::MarkerTypes::Register<PauseSignalEmitter>("PauseSignalEmitter");
 }

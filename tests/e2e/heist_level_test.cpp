@@ -17,6 +17,7 @@
 #include "game/level/level.h"
 #include "platform/core/application.h"
 #include "platform/input/joystick.h"
+#include "platform/timeline/cutscene_player.h"
 #include "tests/testkit/test_world.h"
 
 using namespace platform;
@@ -173,7 +174,12 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
   auto* van = w.world().FindFirst<Van>();
   ASSERT_NE(van, nullptr);
   const Vec3 parked = van->transform()->position();
+  auto* cutscene = van->GetComponent<CutscenePlayer>();
+  ASSERT_NE(cutscene, nullptr);
+  int pauses = 0;
+  cutscene->OnPaused.Add([&] { ++pauses; });
   w.StepSeconds(3);
+  EXPECT_EQ(pauses, 1) << "the leave cut-scene stops at its pause marker, then drives on";
   EXPECT_GT(glm::length(van->transform()->position() - parked), 3.f);
   EXPECT_TRUE(robber->transform()->IsChildOf(van->transform()));
   EXPECT_EQ(w.log().Count(LogLevel::Error), 0);
