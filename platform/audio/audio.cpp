@@ -13,6 +13,10 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 
+#if defined(HEIST_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -38,6 +42,10 @@ State& S() {
   static State s;
   return s;
 }
+
+#if defined(HEIST_HAVE_ALSA)
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void SayOff(const std::string& why) {
   if (S().triedAndFailed) return;
@@ -74,6 +82,9 @@ bool Audio::Open() {
     SayOff("headless run");
     return false;
   }
+#if defined(HEIST_HAVE_ALSA)
+  snd_lib_error_set_handler(&QuietAlsa);
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     SayOff(std::string("no audio device (") + SDL_GetError() + ")");
     return false;
