@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/heist/character_controller.h"
+#include "game/heist/hose.h"
 #include "game/store/skin_product.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
@@ -51,6 +52,11 @@ void SkinWearer::LateUpdate() {
   const store::SkinProduct* skin = store::SelectedSkin(_hoses.get());
   if (!skin) return;
   for (auto* rope : world()->FindAll<platform::Rope>()) {
+    // A pumped hose paints its own particles, pulsing from white to its colour: give it ours.
+    if (auto* pump = rope->GetComponent<heist::HosePump>()) {
+      pump->bulgeColor = skin->_color;
+      continue;
+    }
     auto* solver = rope->solver();
     if (!solver) continue;
     auto& colors = solver->colors();

@@ -10,7 +10,8 @@ namespace game::ui {
 
 // Puts the selected look on the robber and his hose: the outfit's colours on the parts of
 // the robber named in `_outfitParts` and `_accentParts` (per-renderer "_BaseColor", never the
-// shared materials), and the hose colour on every rope of the scene. It follows the stores,
+// shared materials), and the hose colour on every rope of the scene (a pumped hose takes it as
+// the colour its pulses run to). It follows the stores,
 // so a look bought or picked in the shop shows at once.
 class SkinWearer : public platform::Component {
  public:

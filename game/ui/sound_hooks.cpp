@@ -3,6 +3,7 @@
 #include "game/flow/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
+#include "game/heist/hose.h"
 #include "game/level/level.h"
 #include "game/senser/game_sounds.h"
 #include "platform/runtime/world.h"
@@ -18,7 +19,6 @@ void SoundHooks::Start() {
     for (auto& atm : level->atms())
       if (auto* a = atm.get()) {
         a->OnStartBlow().Add(this, &SoundHooks::Blow);
-        a->OnBlowOut().Add(this, &SoundHooks::BlownOut);
         atms_.push_back(atm);
       }
   }
@@ -33,27 +33,29 @@ void SoundHooks::Start() {
 void SoundHooks::OnDestroy() {
   if (auto* level = level_.get()) level->OnCollectMoney.Remove(this, &SoundHooks::Banked);
   for (auto& atm : atms_)
-    if (auto* a = atm.get()) {
-      a->OnStartBlow().Remove(this, &SoundHooks::Blow);
-      a->OnBlowOut().Remove(this, &SoundHooks::BlownOut);
-    }
+    if (auto* a = atm.get()) a->OnStartBlow().Remove(this, &SoundHooks::Blow);
   GameSounds::Stop("hose");
   if (auto* p = player_.get()) p->OnShocked.Remove(this, &SoundHooks::Shocked);
   if (completedHooked_) GameManager::OnCompleted.Remove(this, &SoundHooks::Completed);
   completedHooked_ = false;
 }
 
-// The jet runs while a machine is being blown; the blow itself bursts at the start.
-void SoundHooks::Blow() {
-  GameSounds::Play("blow");
-  GameSounds::PlayLoop("hose", 0.6f);
-}
+void SoundHooks::Blow() { GameSounds::Play("blow"); }
 
-void SoundHooks::BlownOut() { GameSounds::Stop("hose"); }
+void SoundHooks::Update() {
+  // The jet runs while a hose pumps.
+  bool pumping = false;
+  for (auto* pump : world()->FindAll<heist::HosePump>()) pumping = pumping || pump->Activated();
+  if (pumping == jet_) return;
+  jet_ = pumping;
+  if (pumping)
+    GameSounds::PlayLoop("hose", 0.6f);
+  else
+    GameSounds::Stop("hose");
+}
 void SoundHooks::Banked(int32_t) { GameSounds::Play("coin", 0.8f); }
 
 void SoundHooks::Shocked() {
-  GameSounds::Stop("hose");
   GameSounds::Play("shock");
   GameSounds::Vibrate(1.f, 350);
 }

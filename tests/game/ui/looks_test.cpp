@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/heist/character_controller.h"
+#include "game/heist/hose.h"
 #include "game/senser/game_sounds.h"
 #include "game/senser/senser_info.h"
 #include "platform/audio/audio.h"
@@ -82,6 +83,22 @@ TEST_F(Looks, TheSelectedOutfitIsWornWhenTheLevelStartsAndFollowsTheShop) {
   EXPECT_EQ(Drawn("ChestMesh"), Hex("#2B2D42"));
 }
 
+TEST_F(Looks, APumpedHoseRunsToTheSelectedHoseColour) {
+  hoses.SelectProduct(1);
+  auto* pump = tw.Create("Hose")->AddComponent<game::heist::HosePump>();
+  tw.Create("Hose")->AddComponent<platform::Rope>();
+  // The pump and its rope on one object, as the main scene has them.
+  platform::SceneObject* hose = tw.Create("Pumped Hose");
+  hose->AddComponent<platform::Rope>();
+  auto* pumped = hose->AddComponent<game::heist::HosePump>();
+  Wearer();
+  EXPECT_EQ(pumped->bulgeColor, Hex("#1D8CF0"));
+  EXPECT_NE(pump->bulgeColor, Hex("#1D8CF0")) << "a pump without a rope is no hose";
+  hoses.SelectProduct(0);
+  tw.Step();
+  EXPECT_EQ(pumped->bulgeColor, Hex("#E63946"));
+}
+
 TEST_F(Looks, NoSelectedOutfitLeavesTheRobberAsHeIs) {
   outfits.DeselectProduct();
   Wearer();
@@ -126,10 +143,18 @@ TEST_F(Hooks, BlowBankAndShockAreHeard) {
   game::heist::ATM* atm = level->atms().front().get();
   atm->OnStartBlow().Invoke();
   EXPECT_TRUE(platform::Audio::IsPlaying("blow"));
-  EXPECT_TRUE(platform::Audio::IsPlaying("hose"));
-  atm->OnBlowOut().Invoke();
-  EXPECT_FALSE(platform::Audio::IsPlaying("hose"));
+  // The jet runs while the hose pumps.
+  auto* pump = tw.Create("Hose")->AddComponent<game::heist::HosePump>();
   tw.Step();
+  EXPECT_FALSE(platform::Audio::IsPlaying("hose"));
+  pump->setActivated(true);
+  tw.Step();
+  EXPECT_TRUE(platform::Audio::IsPlaying("hose"));
+  tw.Step(30);
+  EXPECT_TRUE(platform::Audio::IsPlaying("hose"));
+  pump->setActivated(false);
+  tw.Step();
+  EXPECT_FALSE(platform::Audio::IsPlaying("hose"));
   level->CollectMoney(1);
   EXPECT_EQ(platform::Audio::lastPlayed(), "coin");
   tw.Step();
