@@ -16,7 +16,7 @@
 #include "platform/render/png.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/world.h"
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 #include "platform/ui/geometry.h"
 
 namespace platform {
