@@ -188,6 +188,38 @@ TEST_F(Layers, LibraryDependenciesHaveNoCycle) {
     if (state[name] == 0) visit(name);
 }
 
+// The platform's rows, as docs/architecture.md lists them: a module links only modules of lower
+// rows, so platform_render, say, never reaches up to what is drawn through it.
+TEST_F(Layers, PlatformModulesLinkOnlyLowerRowsOfTheArchitecturePage) {
+  std::map<std::string, int> row;
+  std::ifstream in(kRoot / "docs" / "architecture.md");
+  static const std::regex rowLine(R"(^\|\s*(\d+)\s*\|([^|]*)\|)");
+  static const std::regex name("`([a-z_]+)`");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, rowLine)) continue;
+    const int n = std::stoi(m[1].str());
+    const std::string cell = m[2].str();
+    for (std::sregex_iterator it(cell.begin(), cell.end(), name), end; it != end; ++it)
+      row["platform_" + (*it)[1].str()] = n;
+  }
+  ASSERT_FALSE(row.empty()) << "no module rows in docs/architecture.md";
+  for (const auto& [libName, lib] : libs) {
+    if (libName.rfind("platform_", 0) != 0) continue;
+    auto mine = row.find(libName);
+    if (mine == row.end()) {
+      ADD_FAILURE() << libName << " has no row in the platform table of docs/architecture.md";
+      continue;
+    }
+    for (const auto& dep : lib.allDeps()) {
+      if (dep.rfind("platform_", 0) != 0 || !row.count(dep)) continue;
+      EXPECT_LT(row[dep], mine->second) << libName << " (row " << mine->second << ") links " << dep << " (row "
+                                        << row[dep] << ")";
+    }
+  }
+}
+
 // Dear ImGui is the GUI module's business: only files of platform/gui include it and only its
 // libraries link it, privately.
 TEST_F(Layers, DearImGuiStaysPrivateToTheGUIModule) {
