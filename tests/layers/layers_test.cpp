@@ -139,20 +139,25 @@ TEST_F(Layers, EachLibraryBuildsOnlyFromItsOwnFolder) {
 }
 
 // A library links exactly the project libraries it includes: none missing, so the layers show
-// in the CMake files, and none extra, so no link hides a dependency the code does not have.
+// in the CMake files, and none extra, so no link hides a dependency the code does not have;
+// publicly those its headers include, privately the ones only its sources include.
 TEST_F(Layers, EveryLibraryLinksExactlyTheLibrariesItIncludes) {
   std::map<std::string, std::vector<std::string>> filesOf;
   for (const char* top : {"platform", "game", "app"})
     for (const auto& f : FilesUnder(top)) filesOf[OwnerOf(f)].push_back(f);
   for (const auto& [name, lib] : libs) {
     std::map<std::string, std::string> included;  // library -> first include naming it
+    std::map<std::string, std::string> includedByHeaders;
     for (const auto& file : filesOf[name])
       for (const auto& inc : IncludesOf(kRoot / file)) {
         if (!inc.quoted || !fs::exists(kRoot / inc.path)) continue;
         const std::string owner = OwnerOf(inc.path);
         EXPECT_FALSE(owner.empty()) << file << ":" << inc.line << " includes " << inc.path
                                     << ", which belongs to no library";
-        if (!owner.empty() && owner != name) included.emplace(owner, file + " includes " + inc.path);
+        if (!owner.empty() && owner != name) {
+          included.emplace(owner, file + " includes " + inc.path);
+          if (fs::path(file).extension() == ".h") includedByHeaders.emplace(owner, file + " includes " + inc.path);
+        }
       }
     const auto deps = lib.allDeps();
     for (const auto& [other, where] : included)
@@ -160,6 +165,16 @@ TEST_F(Layers, EveryLibraryLinksExactlyTheLibrariesItIncludes) {
     for (const auto& dep : deps)
       if (IsProjectLibrary(dep)) {
         EXPECT_TRUE(included.count(dep)) << name << " links " << dep << " but includes none of its headers";
+      }
+    // What its headers include, its users include too: those links are public (DEPS), the others
+    // private (PRIVATE_DEPS).
+    for (const auto& [other, where] : includedByHeaders)
+      if (deps.count(other)) {
+        EXPECT_TRUE(lib.deps.count(other)) << name << " links " << other << " privately, but " << where;
+      }
+    for (const auto& dep : lib.deps)
+      if (IsProjectLibrary(dep) && included.count(dep) && !includedByHeaders.count(dep) && !lib.sources.empty()) {
+        ADD_FAILURE() << name << " links " << dep << " publicly, but only its sources include it";
       }
   }
 }
