@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/runtime/frame_stats.h"
 
 namespace platform {
 
@@ -504,6 +505,8 @@ void World::ProcessDestroys() {
 }
 
 void World::Step(float unscaledDt) {
+  FrameStats::BeginFrame();
+  FrameStats::Scope gameCost(FrameSystem::Game);  // module hooks below book to their own systems
   if (unscaledDt < 0) unscaledDt = 0;
   World* outer = g_current;
   g_current = this;
@@ -515,7 +518,7 @@ void World::Step(float unscaledDt) {
   t.unscaledTime += unscaledDt;
   ++t.frameCount;
 
-  for (WorldModule* m : Modules()) m->OnFrameStart();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnFrameStart(); }
   RunPendingStarts();
 
   if (t.fixedDeltaTime > 0) {
@@ -525,7 +528,7 @@ void World::Step(float unscaledDt) {
       t.fixedAccumulator -= t.fixedDeltaTime;
       t.inFixedStep = true;
       RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
-      for (WorldModule* m : Modules()) m->OnPhysicsStep(t.fixedDeltaTime);
+      for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnPhysicsStep(t.fixedDeltaTime); }
       ++physicsSteps_;
       t.fixedTime += t.fixedDeltaTime;
       scheduler_.ResumeRoutines(WaitKind::PhysicsStep, physicsSteps_);
@@ -539,18 +542,18 @@ void World::Step(float unscaledDt) {
   RunCallbacks(1, &Component::Update, "Update");
   scheduler_.RunInvokes();
   scheduler_.ResumeRoutines(WaitKind::Frame, physicsSteps_);
-  for (WorldModule* m : Modules()) m->OnAfterUpdate();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnAfterUpdate(); }
   RunCallbacks(2, &Component::LateUpdate, "LateUpdate");
-  for (WorldModule* m : Modules()) m->OnLateUpdate();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnLateUpdate(); }
   CompactLists();
 
-  for (WorldModule* m : Modules()) m->OnGUIBegin();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIBegin(); }
   RunGUICallbacks();
-  for (WorldModule* m : Modules()) m->OnGUIEnd();
-  for (WorldModule* m : Modules()) m->OnRender();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIEnd(); }
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnRender(); }
 
   ProcessDestroys();
-  for (WorldModule* m : Modules()) m->OnEndOfFrame();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnEndOfFrame(); }
   CompactLists();
   inFrame_ = false;
 

@@ -1,7 +1,10 @@
 #include "platform/ui/register.h"
 
 #include "platform/input/joystick.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/register.h"
+#include "platform/gui/font.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -23,6 +26,12 @@ void RegisterUITypes() {
   r.Component<EventSystem>("EventSystem");
   // A press on a button is not also the start of a joystick drag.
   Joystick::SetPressFilter([](const Vec2& p) { return EventSystem::IsPointerOverUI(p); });
+  // Canvases and the joystick go over the world, text sampling the font's atlas.
+  SetDrawListProvider("ui", draw_order::kUI, [](World&, const Camera* camera, DrawList& out) {
+    const Font& f = Font::get();
+    out.font = {f.atlasPixels(), f.atlasWidth(), f.atlasHeight()};
+    BuildUIGeometry(camera, out.ui);
+  });
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "app/sandbox/sandbox.h"
 #include "platform/assets/asset_database.h"
 #include "platform/physics/physics.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/register.h"
 #include "platform/render/renderer.h"
 #include "platform/rope/physics_link.h"
@@ -65,6 +66,10 @@ TEST_F(RopeSandboxScene, HoseLengthensAsTheRunnerLeavesDrapesOverTheBoxAndShorte
     if (std::abs(p.x - 0.8f) < 0.5f && std::abs(p.z - 1) < 0.5f && std::abs(p.y - 0.9f) < 0.05f) onBox = true;
   }
   EXPECT_TRUE(onBox) << "the hose should lie across the box's top";
+  // Headless frames build no tube; a drawn frame gives the hose one.
+  EXPECT_EQ(hose->GetComponent<MeshFilter>(), nullptr);
+  DrawList frame;
+  CollectDrawList(tw->world(), nullptr, frame);
   ASSERT_NE(hose->GetComponent<MeshFilter>(), nullptr);
 
   // Back home.

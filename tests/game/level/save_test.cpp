@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,23 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Writes of more than a few bytes fail while it lives, as on a full disk.
+struct DiskFull {
+  rlimit old{};
+  void (*oldHandler)(int);
+  DiskFull() {
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~DiskFull() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+};
 
 struct DataFolder : ::testing::Test {
   testkit::TempDir dir;
@@ -103,12 +123,8 @@ struct Sample {
   bool flag = true;
   std::vector<bool> marks;
   std::string label = "a";
-  template <class Self, class V>
-  static void Fields(Self& s, V&& v) {
-    v("count", s.count);
-    v("flag", s.flag);
-    v("marks", s.marks);
-    v("label", s.label);
+  static void Reflect(platform::TypeBuilder<Sample>& b) {
+    b.field("count", &Sample::count).field("flag", &Sample::flag).field("marks", &Sample::marks).field("label", &Sample::label);
   }
 };
 }  // namespace
@@ -201,19 +217,21 @@ TEST_F(DataFolder, AFailedSaveLeavesTheOldFileWhole) {
   old.count = 8;
   SaveStore::Save("k", old, file);
   const std::string before = Slurp(file);
-  // The temporary file cannot be made where a folder of its name stands.
-  fs::create_directories(file.string() + ".tmp");
   Sample next;
   next.count = 9;
-  EXPECT_THROW(SaveStore::Save("k", next, file), platform::SaveError);
+  {
+    DiskFull full;
+    EXPECT_THROW(SaveStore::Save("k", next, file), platform::SaveError);
+  }
   EXPECT_EQ(Slurp(file), before);
+  EXPECT_EQ(FilesIn(saves()), (std::vector<std::string>{"rec.json"}));
 }
 
 TEST_F(DataFolder, WalletThatCannotSaveLogsAnErrorAndKeepsItsTotal) {
   engine::coin::CoinsData coins;
   coins.setInstanceId(5);
   const std::string path = data::ObjectSaver::GetSavingPathFile<engine::coin::Data>("Coins.5");
-  fs::create_directories(path + ".tmp");
+  DiskFull full;
   EXPECT_TRUE(coins.AddCoins(3));
   EXPECT_EQ(coins.totalCoins(), 3);
   EXPECT_EQ(log.sink().Count(platform::LogLevel::Error), 1);

@@ -102,7 +102,7 @@ TEST_F(SceneFixture, BadFilesStopTheLoadWithOneLineNamingFileAndPath) {
     const char* error;
   };
   const Case cases[] = {
-      {"BadJson", R"({"objects": [ {"name": )", "/: bad JSON at byte"},
+      {"BadJson", R"({"objects": [ {"name": )", "/: bad JSON at line 1, column 24: syntax error"},
       {"UnknownType", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
        "/objects/0/components/0/type: unknown component type \"Nope\""},
       {"UnknownField", R"({"objects": [{"components": [{"type": "Counter", "fields": {"_stepp": 1}}]}]})",

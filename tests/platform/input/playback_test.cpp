@@ -165,12 +165,12 @@ TEST_F(PlaybackTest, ARecordedSessionReplaysIdentically) {
                   Input::SetGamepadStick(i >= 35 ? Vec2(-0.8f, 0.4f) : Vec2(0));
                 },
                 45);
-    EXPECT_EQ(rec->recording().frames.size(), 45u);
+    EXPECT_EQ(rec->recording().frameCount(), 45);
     rec->recording().Save(file);
   }
   Input::Reset();
   const InputRecording loaded = InputRecording::Load(file);
-  ASSERT_EQ(loaded.frames.size(), 45u);
+  ASSERT_EQ(loaded.frameCount(), 45);
   testkit::TestWorld tw;
   InputPlayer* player = tw->AddModule<InputPlayer>(loaded);
   const Trace again = Play(player, tw, nullptr, 45);

@@ -1,0 +1,71 @@
+#include "game/heist/stand_ins.h"
+
+#include "game/flow/manager/game_manager.h"
+#include "game/heist/blowable.h"
+#include "game/heist/character_controller.h"
+#include "platform/input/input.h"
+#include "platform/input/joystick.h"
+
+namespace game::heist {
+
+void NozzleFlightStandIn::Reflect(platform::TypeBuilder<NozzleFlightStandIn>& b) {
+  b.field("_playerController", &NozzleFlightStandIn::_playerController)
+      .field("_flightTime", &NozzleFlightStandIn::_flightTime);
+}
+
+NozzleFlightStandIn::NozzleFlightStandIn() { RegisterOperation("Arrive", &NozzleFlightStandIn::Arrive); }
+NozzleFlightStandIn::NozzleFlightStandIn(const NozzleFlightStandIn& o)
+    : platform::Component(o), _playerController(o._playerController), _flightTime(o._flightTime) {}
+
+void NozzleFlightStandIn::Start() {
+  if (CharacterController* ch = _playerController.get()) {
+    ch->OnAttach.Add(this, &NozzleFlightStandIn::Attach);
+    subscribed_ = true;
+  }
+}
+
+void NozzleFlightStandIn::OnDestroy() {
+  if (subscribed_ && _playerController) _playerController->OnAttach.Remove(this, &NozzleFlightStandIn::Attach);
+  if (targetOwner_ && target_) target_->OnBlowOut().Remove(this, &NozzleFlightStandIn::TargetBlownOut);
+}
+
+void NozzleFlightStandIn::Attach(IBlowable* target) {
+  if (!target) return;
+  target_ = target;
+  targetOwner_ = platform::Ref<platform::Component>(dynamic_cast<platform::Component*>(target));
+  Invoke("Arrive", _flightTime);
+}
+
+void NozzleFlightStandIn::Arrive() {
+  if (!targetOwner_ || !target_) return;
+  target_->OnBlowOut().Add(this, &NozzleFlightStandIn::TargetBlownOut);
+  target_->StartBlow();
+}
+
+void NozzleFlightStandIn::TargetBlownOut() {
+  if (targetOwner_ && target_) target_->OnBlowOut().Remove(this, &NozzleFlightStandIn::TargetBlownOut);
+  target_ = nullptr;
+  targetOwner_.reset();
+  if (CharacterController* ch = _playerController.get(); ch && !ch->Shocked()) ch->GetAttachPoint();
+}
+
+void NozzleFlightStandIn::Update() {
+  // A shock drops the nozzle; it is back in the hand once he is up and nothing is being blown.
+  CharacterController* ch = _playerController.get();
+  if (!ch || ch->hoseAttached() || ch->Shocked() || ch->isLeaving()) return;
+  if (targetOwner_ || IsInvoking("Arrive")) return;
+  ch->GetAttachPoint();
+}
+
+void StartOnFirstInput::Update() {
+  if (GameManager::isStarted() || GameManager::isFinished()) return;
+  GameManager* gm = GameManager::Instance.get();
+  if (!gm) return;
+  platform::Joystick* stick = platform::Joystick::instance();
+  const bool stickPushed = stick && stick->isDragging();
+  if (platform::Input::GetPointerDown() || stickPushed || platform::Input::GetKeyDown("space") ||
+      platform::Input::GetKeyDown("return"))
+    gm->MakeStarted();
+}
+
+}  // namespace game::heist

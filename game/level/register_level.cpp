@@ -1,0 +1,15 @@
+#include "game/level/level.h"
+#include "game/level/loading_view.h"
+
+namespace game::level {
+
+void RegisterLevelTypes() {
+  auto& r = platform::TypeRegistry::get();
+  r.Asset<LevelInfoSO>("LevelInfoSO");
+  r.Struct<SceneContainer>("SceneContainer");
+  r.Component<Level>("Level");
+  r.Component<LevelsManager>("LevelsManager");
+  r.Component<loading::LoadingView>("LoadingView");
+}
+
+}  // namespace game::level
