@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,36 +47,65 @@ std::unique_ptr<World> LoadMain() {
   return world;
 }
 
+// CPU time of every thread of the process (the software GL's rasteriser threads included), in ms:
+// on a machine shared with other work, a steadier measure than the wall clock.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct DrawnMain {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GLRenderer> renderer;
+  std::unique_ptr<World> world;
+  bool Open(benchmark::State& state, int width, int height) {
+    std::string error;
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    window = Window::Open(o, error);
+    if (!window) {
+      state.SkipWithError(("no GL window: " + error).c_str());
+      return false;
+    }
+    renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init(error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    world = LoadMain();
+    return true;
+  }
+  ~DrawnMain() {
+    world.reset();
+    renderer.reset();
+  }
+};
+
 // Arguments: width, height, shadows (0 or 1).
 void BM_MainFrameDrawn(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::string error;
-  WindowOptions o;
-  o.width = width;
-  o.height = height;
-  o.hidden = true;
-  auto window = Window::Open(o, error);
-  if (!window) {
-    state.SkipWithError(("no GL window: " + error).c_str());
-    return;
-  }
-  GLRenderer renderer;
-  if (!renderer.Init(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto world = LoadMain();
+  DrawnMain m;
+  if (!m.Open(state, width, height)) return;
   if (Light* sun = Light::main()) sun->_shadows = state.range(2) != 0;
-  renderer.Render(*world, width, height);
+  m.renderer->Render(*m.world, width, height);
   glFinish();
+  int64_t reused = 0;
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
-    world->Step(1.f / 60.f);
-    renderer.Render(*world, width, height);
+    m.world->Step(1.f / 60.f);
+    m.renderer->Render(*m.world, width, height);
     glFinish();
+    reused += m.renderer->stats().shadowMapsReused;
   }
-  state.counters["meshes"] = renderer.stats().meshes;
-  state.counters["casters"] = renderer.stats().shadowCasters;
-  world.reset();
+  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["meshes"] = m.renderer->stats().meshes;
+  state.counters["casters"] = m.renderer->stats().shadowCasters;
+  state.counters["see_through"] = m.renderer->stats().transparent + m.renderer->stats().sprites;
+  // The share of frames that kept the last frame's shadow map.
+  state.counters["map_kept"] = static_cast<double>(reused) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_MainFrameDrawn)
     ->Args({540, 960, 1})

@@ -165,12 +165,17 @@ void Money::Scatter(float force, const Vec3& explosionDirection) {
 // ---------------- MoneyHolder ----------------
 
 void MoneyHolder::Reflect(platform::TypeBuilder<MoneyHolder>& b) {
-  b.field("_maxMoneyHeight", &MoneyHolder::_maxMoneyHeight).field("_scatterForce", &MoneyHolder::_scatterForce);
+  b.field("_maxMoneyHeight", &MoneyHolder::_maxMoneyHeight)
+      .field("_scatterForce", &MoneyHolder::_scatterForce)
+      .field("_pickUpVerticalTrajectory", &MoneyHolder::_pickUpVerticalTrajectory)
+      .field("_pickUpHorizontalTrajectory", &MoneyHolder::_pickUpHorizontalTrajectory);
 }
 
 void MoneyHolder::PickUp(Money* money) {
   if (!money) throw platform::ArgumentNullException("money");
-  money->MoveToCollector(transform(), _offset, nullptr, nullptr, nullptr, false);
+  const bool arc = !_pickUpVerticalTrajectory.keys().empty() || !_pickUpHorizontalTrajectory.keys().empty();
+  money->MoveToCollector(transform(), _offset, nullptr, arc ? &_pickUpVerticalTrajectory : nullptr,
+                         arc ? &_pickUpHorizontalTrajectory : nullptr, false);
   _money.emplace_back(money);
   const int32_t n = static_cast<int32_t>(_money.size());
   const Vec3 size = money->GetBoundsSize();

@@ -83,6 +83,10 @@ class MoneyHolder : public platform::Component {
   // Authored fields.
   int32_t _maxMoneyHeight = 40;
   float _scatterForce = 2;
+  // An arc for the flight onto the back (height and depth over the flight); without keys the
+  // bundle flies straight.
+  platform::Curve _pickUpVerticalTrajectory;
+  platform::Curve _pickUpHorizontalTrajectory;
 
  private:
   std::vector<platform::Ref<Money>> _money;

@@ -9,6 +9,7 @@
 #include "game/heist/money.h"
 #include "game/heist/pause_signal_emitter.h"
 #include "game/heist/stand_ins.h"
+#include "game/heist/timeline_pauses_manager.h"
 #include "platform/curve/curve.h"
 
 namespace game::heist {
@@ -31,6 +32,8 @@ void RegisterHeistTypes() {
   r.Component<TargetPointer>("TargetPointer");
   r.Component<NozzleFlightStandIn>("NozzleFlightStandIn");
   r.Component<StartOnFirstInput>("StartOnFirstInput");
+  r.Component<TimelinePausesManager>("TimelinePausesManager");
+  r.Component<CutsceneResumer>("CutsceneResumer");
   if (!platform::MarkerTypes::Make("PauseSignalEmitter"))
     platform::MarkerTypes::Register<PauseSignalEmitter>("PauseSignalEmitter");
 }

@@ -145,8 +145,8 @@ TEST(CommandLine, AHeadlessRecordingEndedBySignalIsStillWritten) {
     TempDir dir;
     const fs::path rec = dir.path() / "rec.json";
     Background game(dir.path(), {"--headless", "--record", rec.string(), "--data-dir", dir.path().string()});
-    // Running frames once its scene says so.
-    ASSERT_TRUE(WaitFor([&] { return Slurp(dir.path() / "bg.out").find("is running") != std::string::npos; }));
+    // Running frames once the start-up after the first scene has reported.
+    ASSERT_TRUE(WaitFor([&] { return Slurp(dir.path() / "bg.out").find("The apps is initialized") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(game.Stop(sig), 0);
     const std::string text = Slurp(rec);

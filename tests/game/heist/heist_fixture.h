@@ -50,7 +50,7 @@ struct Street : ::testing::Test {
     p->transform()->setPosition(at);
     auto* body = p->AddComponent<RigidBody>();
     body->setMass(70);
-    body->setConstraints(kFreezeRotation);
+    body->setConstraints(kFreezeRotationX | kFreezeRotationZ);
     auto* capsule = p->AddComponent<CapsuleCollider>();
     capsule->setCenter(Vec3(0, 0.9f, 0));
     capsule->setRadius(0.3f);

@@ -57,6 +57,19 @@ TEST_F(Stack, BundlesStackUpAColumnAndTheNextColumnStartsBesideItAtTheFoot) {
   EXPECT_NEAR(bundles[2]->localPosition().y, 2 * size.y, 1e-3f);
 }
 
+TEST_F(Stack, AnAuthoredArcLiftsTheFlightAndStillLandsOnTheSlot) {
+  holder->_pickUpVerticalTrajectory = Curve({{0, 0, CurveMode::Linear}, {0.5f, 1, CurveMode::Linear}, {1, 0, CurveMode::Linear}});
+  holder->_pickUpHorizontalTrajectory = Curve::Linear(0, 0, 1, 0);
+  Money* m = Bundle();
+  const Vec3 start = holder->transform()->InverseTransformPoint(m->transform()->position());
+  Give(m);
+  tw.StepSeconds(m->_moveToCollectorTime * 0.5f);
+  const float straight = start.y * 0.5f;
+  EXPECT_GT(m->transform()->localPosition().y, straight + 0.5f) << "above the straight line half way";
+  tw.StepSeconds(m->_moveToCollectorTime * 0.6f);
+  EXPECT_LT(glm::length(m->transform()->localPosition()), 1e-3f) << "on the first slot";
+}
+
 TEST_F(Stack, TakingBundlesOffRestoresEachSlotAcrossTheColumnBoundary) {
   std::vector<Vec3> before;
   std::vector<Money*> picked;
