@@ -8,7 +8,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "platform/runtime/scene_object.h"
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
