@@ -1,7 +1,16 @@
+#include <cstdio>
+#include <exception>
+
 #include "app/run.h"
 
 int main(int argc, char** argv) {
   app::Options options;
   if (auto code = app::ParseOptions(argc, argv, options)) return *code;
-  return app::Run(options);
+  try {
+    return app::Run(options);
+  } catch (const std::exception& e) {
+    // Whatever escapes the run is a runtime error of one line, not an abort.
+    std::fprintf(stderr, "heist: %s\n", e.what());
+    return app::kExitRuntime;
+  }
 }

@@ -60,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& db = platform::AssetDatabase::get();
   db.setRoot(Root());
   db.Clear();
+  // One of the two, so the asset path names this very file.
+  std::error_code ec;
+  fs::remove(Root() / "fuzz" / "Fuzz.asset.json", ec);
+  fs::remove(Root() / "fuzz" / "Fuzz.prefab.json", ec);
   try {
 #if defined(HEIST_FUZZ_SCENE)
     Write(Root() / "scenes" / "Fuzz.scene.json", data, size);
