@@ -12,6 +12,7 @@
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
 #include "platform/gui/imgui_backend.h"
+#include "game/ui/register.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
 #include "platform/fx/register.h"
@@ -49,6 +50,7 @@ void RegisterAllTypes() {
   engine::camera::RegisterCameraTypes();
   InspectorProgramming::RegisterActionTypes();
   engine::RegisterDiagnosticsTypes();
+  game::ui::RegisterScreenTypes();
 }
 
 void InstallModules(platform::World& world) {

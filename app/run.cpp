@@ -14,6 +14,7 @@
 #include "game/apps/apps_integration.h"
 #include "game/diagnostics/fps_display.h"
 #include "platform/assets/asset_database.h"
+#include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
@@ -192,6 +193,8 @@ int Run(const Options& o) {
     }
   }
   gui::GUI::setBackend(nullptr);
+  Audio::Close();
+  Haptics::Close();
   if (recorder) {
     try {
       recorder->recording().Save(o.record);
