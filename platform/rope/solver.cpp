@@ -177,6 +177,16 @@ float BoundingRadius(const RopeShapePose& s) {
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// A particle's position wherever it lives this step.
+struct ParticleRef {
+  float* x = nullptr;
+  float* y = nullptr;
+  float* z = nullptr;
+  float w = 0;
+  Vec3 get() const { return {*x, *y, *z}; }
+  void set(const Vec3& p) const { *x = p.x, *y = p.y, *z = p.z; }
+};
+
 }  // namespace
 
 // The particles of one rope in chain order, kept apart by parity: slot k of the chain is entry k / 2 of
@@ -185,6 +195,7 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 // compiler turns into vector code. A sweep along the chain, one element after the other, waits on each
 // step before it; the two colours do not.
 struct RopeSolver::Scratch {
+  static size_t Padded(size_t n) { return (n + 7) / 8 * 8; }
   struct Lane {
     std::vector<float> x, y, z, px, py, pz, w;
     void resize(size_t n) {
@@ -198,11 +209,15 @@ struct RopeSolver::Scratch {
     float keep = 1;
     size_t count = 0;
     ropekernels::LinkTerms terms() const {
-      return {kA.data(), kB.data(), rest.data(), invRest.data(), keep, count};
+      return {kA.data(), kB.data(), rest.data(), invRest.data(), keep, count, Padded(count)};
     }
+    // Up to a whole number of vector widths, the tail doing nothing (no share of any correction).
     void resize(size_t n) {
       count = n;
-      for (auto* v : {&kA, &kB, &rest, &invRest}) v->resize(n);
+      for (auto* v : {&kA, &kB, &rest, &invRest}) {
+        v->resize(Padded(n));
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(n), v->end(), 0.f);
+      }
     }
   };
   struct Chain {
@@ -220,6 +235,12 @@ struct RopeSolver::Scratch {
   size_t used = 0;
   std::vector<int> chainOf, slotOf;  // by solver index, -1 outside every chain
   std::vector<float> w;              // inverse masses in effect this step, by solver index
+  // The step's bodies, colliders, pins and attachments, and which ropes stayed finite.
+  std::vector<Body> bodies;
+  std::vector<ColliderState> colliders;
+  std::vector<PointConstraint> points;
+  std::vector<ParticleRef> pointRefs;
+  std::vector<uint8_t> finite;
 };
 
 RopeSolver::ScratchHolder::ScratchHolder() = default;
@@ -227,34 +248,35 @@ RopeSolver::ScratchHolder::ScratchHolder(const ScratchHolder&) {}
 RopeSolver::ScratchHolder& RopeSolver::ScratchHolder::operator=(const ScratchHolder&) { return *this; }
 RopeSolver::ScratchHolder::~ScratchHolder() = default;
 
-namespace {
-
-// A particle's position wherever it lives this step.
-struct ParticleRef {
-  float* x = nullptr;
-  float* y = nullptr;
-  float* z = nullptr;
-  float w = 0;
-  Vec3 get() const { return {*x, *y, *z}; }
-  void set(const Vec3& p) const { *x = p.x, *y = p.y, *z = p.z; }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 struct RopeSolver::Impl {
   RopeSolver& s;
   Scratch& sc;
-  std::vector<Body> bodies;
-  std::vector<ColliderState> colliders;
-  std::vector<PointConstraint> points;
-  std::vector<ParticleRef> pointRefs;
-  std::vector<float>& w;  // inverse masses in effect this step
+  std::vector<Body>& bodies;
+  std::vector<ColliderState>& colliders;
+  std::vector<PointConstraint>& points;
+  std::vector<ParticleRef>& pointRefs;
+  std::vector<float>& w;         // inverse masses in effect this step
+  std::vector<uint8_t>& finite;  // by rope: every active particle stayed finite
   Mat4 worldToSolver{1.f};
   Quat solverRotInv{1, 0, 0, 0};
   Quat solverRot{1, 0, 0, 0};
   float dt = 0;
 
-  Impl(RopeSolver& solver, Scratch& scratch, float step) : s(solver), sc(scratch), w(scratch.w), dt(step) {
+  Impl(RopeSolver& solver, Scratch& scratch, float step)
+      : s(solver),
+        sc(scratch),
+        bodies(scratch.bodies),
+        colliders(scratch.colliders),
+        points(scratch.points),
+        pointRefs(scratch.pointRefs),
+        w(scratch.w),
+        finite(scratch.finite),
+        dt(step) {
+    bodies.clear();
+    colliders.clear();
+    points.clear();
     const Mat4 l2w = s.transform()->localToWorldMatrix();
     worldToSolver = glm::inverse(l2w);
     solverRot = s.transform()->rotation();
@@ -426,8 +448,15 @@ struct RopeSolver::Impl {
     for (size_t ci = 0; ci < sc.used; ++ci) {
       Scratch::Chain& c = sc.chains[ci];
       const size_t m = c.idx.size();
-      c.odd = (m + 1) / 2;
-      c.p.resize(m);
+      // Each part has room for the colour loops' padded tails, which read there and add nothing.
+      const size_t evens = (m + 1) / 2, odds = m / 2;
+      c.odd = Scratch::Padded(evens + 1);
+      c.p.resize(c.odd + Scratch::Padded(odds));
+      for (auto* v : {&c.p.x, &c.p.y, &c.p.z, &c.p.px, &c.p.py, &c.p.pz, &c.p.w}) {
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(evens),
+                  v->begin() + static_cast<std::ptrdiff_t>(c.odd), 0.f);
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(c.odd + odds), v->end(), 0.f);
+      }
       for (size_t k = 0; k < m; ++k) {
         const size_t i = static_cast<size_t>(c.idx[k]);
         Scratch::Lane& l = c.p;
@@ -669,8 +698,6 @@ struct RopeSolver::Impl {
   }
 
   // Back into the solver's arrays: positions, the previous substep's positions and the velocities.
-  // Tells, by rope, whether every active particle stayed finite.
-  std::vector<uint8_t> finite;
   void Store(float h) {
     const float invH = 1.f / h;
     finite.assign(sc.used, 1);

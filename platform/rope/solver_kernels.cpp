@@ -20,13 +20,13 @@ void SolveLinks(float* __restrict ax, float* __restrict ay, float* __restrict az
   const float* __restrict rest = terms.rest;
   const float* __restrict invRest = terms.invRest;
   const float keep = terms.keep, invKeep = keep > 0 ? 1.f / keep : 0.f;
-  const size_t n = terms.count;
+  const size_t n = terms.count, padded = terms.padded;
   // Elements near their length (0.77 to 1.3 of it) find 1/len by three Newton steps from 1/t (no
   // root, no division; under 0.2 % of the correction off), in a loop without branches that runs in
   // vector lanes. The rest (far from their length, or without one) are left untouched and done after;
   // elements of one colour share no particle, so the order does not matter.
   int far = 0;
-  for (size_t j = 0; j < n; ++j) {
+  for (size_t j = 0; j < padded; ++j) {
     const float dx = bx[j] - ax[j], dy = by[j] - ay[j], dz = bz[j] - az[j];
     const float len2 = dx * dx + dy * dy + dz * dz;
     const float r = rest[j], iR = invRest[j];
@@ -38,7 +38,7 @@ void SolveLinks(float* __restrict ax, float* __restrict ay, float* __restrict az
     const float invT = shorter ? iR * invKeep : iR;
     const float u = len2 * invT * invT - 1.f;
     const bool near = (invT > 0) & (u > -0.4f) & (u < 0.7f);
-    far |= static_cast<int>(!near & !gives);
+    far |= static_cast<int>(!near & !gives & (j < n));
     float y = invT;
     const float half = 0.5f * len2;
     y = y * (1.5f - half * y * y);

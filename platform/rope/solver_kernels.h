@@ -14,6 +14,9 @@ struct LinkTerms {
   const float* invRest;
   float keep;
   size_t count;
+  // `count` rounded up: the loops run this far, over terms of zero past `count` (the arrays and the
+  // particles they index have room for them).
+  size_t padded;
 };
 
 // One colour of elements, independent of each other: element j joins particle a[j] to particle b[j].
