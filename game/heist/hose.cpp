@@ -193,7 +193,11 @@ void Hose::ChangeLength() {
   if (!_ropeGenerated || !GameManager::isPlaying()) return;
   platform::Rope* rope = _rope.get();
   if (!rope || rope->restLength() <= 0) return;
-  const float stretch = rope->CalculateLength() / rope->restLength();
+  ChangeLengthFor(rope->CalculateLength() / rope->restLength());
+}
+
+void Hose::ChangeLengthFor(float stretch) {
+  if (!_ropeGenerated || !GameManager::isPlaying()) return;
   float to = _curLength;
   if (stretch > 1.02f)
     to = std::clamp(_curLength + _increaseLength, _minLength, _maxLength);

@@ -40,6 +40,8 @@ class Hose : public platform::Component {
             CharacterController* playerController);
   platform::Routine GenerateBlueprint(platform::Ref<platform::Transform> target);
   void ChangeLength();
+  // The length control's decision for a stretch (current / rest length), as ChangeLength takes it.
+  void ChangeLengthFor(float stretch);
   void RollUp();
   void OnAttach(IBlowable* blowableObject);
   void OnDetach();
