@@ -179,7 +179,7 @@ Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   _ropeGenerated = true;
 }
 
-void Hose::StartChange(float from, float to, bool) {
+void Hose::StartChange(float from, float to) {
   if (_changeLengthCor) _changeLengthCor->Stop();
   _changeLengthCor = CoroutineTemplate::LerpCoroutine(
       this, _changeLengthTime, from, to,
@@ -206,13 +206,13 @@ void Hose::ChangeLengthFor(float stretch) {
   if (to == _curLength) return;
   if (to < _curLength && _changeStatus == ChangeStatus::Increase) return;
   _changeStatus = to > _curLength ? ChangeStatus::Increase : ChangeStatus::Decrease;
-  StartChange(_curLength, to, false);
+  StartChange(_curLength, to);
   _curLength = to;
 }
 
 void Hose::RollUp() {
   if (_changeLengthCor) _changeLengthCor->Stop();
-  StartChange(_curLength, 0, true);
+  StartChange(_curLength, 0);
 }
 
 void Hose::OnAttach(IBlowable* blowableObject) {

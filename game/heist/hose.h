@@ -73,7 +73,7 @@ class Hose : public platform::Component {
   platform::Ref<HosePump> _hosePump;
 
  private:
-  void StartChange(float from, float to, bool keepTarget);
+  void StartChange(float from, float to);
   float _minLength = 0;
   float _curLength = 0;
   std::shared_ptr<platform::RopeBlueprint> _blueprint;
