@@ -192,12 +192,13 @@ TEST_F(Hosed, ThePumpRunsFromTheAttachToTheBlowOut) {
   Lay();
   ATM* atm = MakeAtm(Vec3(3, 0, 3), 2);
   atm->_blowTime = 0.5f;
+  Ref<ATM> machine(atm);
   tw.Step(2);
   ch->OnTriggerEnter(SolidOf(atm));
   tw.StepSeconds(0.55f);
   EXPECT_TRUE(pump->Activated());
   tw.StepSeconds(0.9f);
-  EXPECT_FALSE(IsAlive(atm));
+  EXPECT_FALSE(machine);
   EXPECT_FALSE(pump->Activated());
 }
 
@@ -283,6 +284,27 @@ TEST_F(Nozzle, LeavingTheZoneCancelsThePickUpAndComingBackStartsItAfresh) {
   EXPECT_FALSE(ch->hoseAttached()) << "the bar started from empty";
   tw.StepSeconds(0.7f);
   EXPECT_TRUE(ch->hoseAttached());
+}
+
+TEST_F(Street, ALengthPickupTouchedByTheRobberAnnouncesItsLengthAndGoes) {
+  std::vector<float> heard;
+  auto id = LengthIncreaser::OnIncreased.Add([&](float l) { heard.push_back(l); });
+  Ref<SceneObject> pickup(tw.Create("Pickup"));
+  auto* inc = pickup->AddComponent<LengthIncreaser>();
+  inc->_playerLayer = layers::Mask(layers::Player);
+  inc->_length = 3;
+  SceneObject* other = tw.Create("Crate");
+  Collision byCrate;
+  byCrate.sceneObject = other;
+  inc->OnCollisionEnter(byCrate);
+  EXPECT_TRUE(heard.empty());
+  Collision byRobber;
+  byRobber.sceneObject = MakePlayer(Vec3(5, 0, 5))->sceneObject();
+  inc->OnCollisionEnter(byRobber);
+  tw.Step(1);
+  EXPECT_EQ(heard, std::vector<float>{3.f});
+  EXPECT_FALSE(pickup) << "removed";
+  LengthIncreaser::OnIncreased.Remove(id);
 }
 
 TEST_F(Street, TheHydrantIsKnockedUpByTheVanOnlyAfterTheLevelIsCompleted) {
