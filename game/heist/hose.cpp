@@ -179,7 +179,7 @@ Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   _ropeGenerated = true;
 }
 
-void Hose::StartChange(float from, float to, bool) {
+void Hose::StartChange(float from, float to) {
   if (_changeLengthCor) _changeLengthCor->Stop();
   _changeLengthCor = CoroutineTemplate::LerpCoroutine(
       this, _changeLengthTime, from, to,
@@ -193,7 +193,11 @@ void Hose::ChangeLength() {
   if (!_ropeGenerated || !GameManager::isPlaying()) return;
   platform::Rope* rope = _rope.get();
   if (!rope || rope->restLength() <= 0) return;
-  const float stretch = rope->CalculateLength() / rope->restLength();
+  ChangeLengthFor(rope->CalculateLength() / rope->restLength());
+}
+
+void Hose::ChangeLengthFor(float stretch) {
+  if (!_ropeGenerated || !GameManager::isPlaying()) return;
   float to = _curLength;
   if (stretch > 1.02f)
     to = std::clamp(_curLength + _increaseLength, _minLength, _maxLength);
@@ -202,13 +206,13 @@ void Hose::ChangeLength() {
   if (to == _curLength) return;
   if (to < _curLength && _changeStatus == ChangeStatus::Increase) return;
   _changeStatus = to > _curLength ? ChangeStatus::Increase : ChangeStatus::Decrease;
-  StartChange(_curLength, to, false);
+  StartChange(_curLength, to);
   _curLength = to;
 }
 
 void Hose::RollUp() {
   if (_changeLengthCor) _changeLengthCor->Stop();
-  StartChange(_curLength, 0, true);
+  StartChange(_curLength, 0);
 }
 
 void Hose::OnAttach(IBlowable* blowableObject) {

@@ -40,6 +40,8 @@ class Hose : public platform::Component {
             CharacterController* playerController);
   platform::Routine GenerateBlueprint(platform::Ref<platform::Transform> target);
   void ChangeLength();
+  // The length control's decision for a stretch (current / rest length), as ChangeLength takes it.
+  void ChangeLengthFor(float stretch);
   void RollUp();
   void OnAttach(IBlowable* blowableObject);
   void OnDetach();
@@ -71,7 +73,7 @@ class Hose : public platform::Component {
   platform::Ref<HosePump> _hosePump;
 
  private:
-  void StartChange(float from, float to, bool keepTarget);
+  void StartChange(float from, float to);
   float _minLength = 0;
   float _curLength = 0;
   std::shared_ptr<platform::RopeBlueprint> _blueprint;

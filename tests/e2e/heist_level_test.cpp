@@ -212,6 +212,10 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
   cutscene->OnPaused.Add([&] { ++pauses; });
   w.StepSeconds(3);
   EXPECT_EQ(pauses, 1) << "the leave cut-scene stops at its pause marker, then drives on";
+  int knocked = 0;
+  for (Hydrant* h : w.world().FindAll<Hydrant>())
+    if (h->_waterParticle && h->_waterParticle->isPlaying()) ++knocked;
+  EXPECT_EQ(knocked, 1) << "the van knocked the hydrant on its way off";
   EXPECT_GT(glm::length(van->transform()->position() - parked), 3.f);
   EXPECT_TRUE(robber->transform()->IsChildOf(van->transform()));
   EXPECT_LT(hose->rope()->restLength(), 0.5f) << "rolled up";
