@@ -3,6 +3,7 @@
 #include "app/sandbox/sandbox.h"
 #include "game/apps/apps_integration.h"
 #include "game/flow/game_manager.h"
+#include "game/guards/register.h"
 #include "game/heist/register.h"
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
   RegisterGameManagerTypes();
   game::level::RegisterLevelTypes();
   game::heist::RegisterHeistTypes();
+  game::guards::RegisterGuardsTypes();
 }
 
 void InstallModules(platform::World& world) {
