@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "app/sandbox/guards_demo.h"
 #include "app/sandbox/sandbox.h"
 #include "game/apps/apps_integration.h"
 #include "game/flow/game_manager.h"
@@ -35,6 +36,7 @@ void RegisterAllTypes() {
   platform::RegisterTimelineTypes();
   platform::RegisterRopeSandboxTypes();
   sandbox::RegisterSandboxTypes();
+  sandbox::RegisterGuardsDemoTypes();
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();
   RegisterGameManagerTypes();

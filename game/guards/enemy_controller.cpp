@@ -39,7 +39,13 @@ void EnemyAnimationController::Awake() {
   _shotParamID = platform::Animator::ParameterId("shot");
 }
 
-RagdollHelper* EnemyAnimationController::ragdoll() const { return dynamic_cast<RagdollHelper*>(_ragdollHelper.get()); }
+// The field names the ragdoll's object in the assets; the helper is the ragdoll component on it.
+RagdollHelper* EnemyAnimationController::ragdoll() const {
+  platform::Component* c = _ragdollHelper.get();
+  if (!c) return nullptr;
+  if (auto* r = dynamic_cast<RagdollHelper*>(c)) return r;
+  return c->GetComponent<RagdollHelper>();
+}
 
 void EnemyAnimationController::Aim() {
   if (_animator) _animator->FireTrigger(_aimParamID);
@@ -423,6 +429,11 @@ void EnemyController::BlowOut() {
         if (_blowingOffParticle) _blowingOffParticle->Stop();
       },
       settings);
+}
+
+void EnemyController::IgnoreCollisionsWith(platform::Collider& part) {
+  for (platform::Collider* c : GetComponentsInChildren<platform::Collider>())
+    if (c != &part) platform::Physics::IgnoreCollision(part, *c);
 }
 
 void EnemyController::SetLayerToChilds(platform::Transform* parent, int layer) {

@@ -111,6 +111,9 @@ class EnemyController : public platform::Component, public heist::IBlowable {
   void BlowOut() override;
 
   static void SetLayerToChilds(platform::Transform* parent, int layer);
+  // A part that falls off (cap, gun) no longer touches the guard's own body parts, so the rising
+  // ragdoll does not carry it along.
+  void IgnoreCollisionsWith(platform::Collider& part);
   void OnStateSwitched();
 
   void Start() override;

@@ -22,6 +22,7 @@ void Hat::Start() {
 }
 
 void Hat::Detach() {
+  if (_controller && _collider) _controller->IgnoreCollisionsWith(*_collider);
   transform()->SetParent(nullptr);
   if (_collider) _collider->setEnabled(true);
   if (_rigidBody) _rigidBody->setIsKinematic(false);

@@ -62,6 +62,7 @@ void Weapon::ReturnBulletToPool(Bullet* bullet) {
 }
 
 void Weapon::Detach() {
+  if (_controller && _collider) _controller->IgnoreCollisionsWith(*_collider);
   transform()->SetParent(nullptr);
   if (_rigidBody) _rigidBody->setIsKinematic(false);
   if (_collider) _collider->setEnabled(true);

@@ -697,12 +697,13 @@ void WriteProps() {
     trail["components"] = json::array({Comp("ParticleEffect", {{"_duration", 1},
                                                                 {"_looping", true},
                                                                 {"_playOnAwake", true},
-                                                                {"_startLifetime", 0.18f},
+                                                                {"_startLifetime", 0.25f},
                                                                 {"_startSpeed", 0},
-                                                                {"_startSize", 0.07f},
-                                                                {"_startColor", "#D6F6FF"},
-                                                                {"_endColor", "#5BC0EB00"},
-                                                                {"_rateOverTime", 240},
+                                                                {"_startSize", 0.13f},
+                                                                {"_startColor", "#E8FBFF"},
+                                                                {"_endColor", "#5BC0EB40"},
+                                                                {"_rateOverTime", 400},
+                                                                {"_maxParticles", 200},
                                                                 {"_space", "World"}})});
     AddChild(o, trail);
     AddComp(o, Comp("Bullet", {{"_hitParticle", Ref("Bullet/HitParticle")},
@@ -834,15 +835,29 @@ void WriteEnemyGuard() {
   AddChild(At(root, chest + "/HoseAttachPoint"), spray);
 
   // The bar over the guard while the robber prepares to attach the hose.
+  // A round radial bar of about 1.4 units, a dark disc under a yellow fill.
   json bar = Obj("BlowPrepareBar");
-  bar["position"] = V(0, 2.5f, 0);
-  bar["components"] = json::array({Comp("UIRect", {{"_size", json::array({100, 100})}}),
+  bar["position"] = V(0, 2.6f, 0);
+  bar["scale"] = V(0.007f, 0.007f, 0.007f);
+  bar["components"] = json::array({Comp("UIRect", {{"_size", json::array({200, 200})}}),
                                    Comp("Canvas", {{"_mode", "WorldSpace"}}),
                                    Comp("CanvasGroup", {{"_alpha", 0}}),
                                    Comp("ActionLoadingBar", {{"_canvasGroup", P("BlowPrepareBar")},
                                                              {"_fillImage", P("BlowPrepareBar/Fill")}})});
+  auto stretch = [](float inset) {
+    return Comp("UIRect", {{"_anchorMin", json::array({0, 0})},
+                           {"_anchorMax", json::array({1, 1})},
+                           {"_size", json::array({-inset, -inset})}});
+  };
   bar["children"] = json::array(
-      {{{"name", "Fill"}, {"components", json::array({Comp("UIRect"), Comp("Image", {{"_fillMethod", "Radial360"}})})}}});
+      {{{"name", "Back"},
+        {"components", json::array({stretch(0), Comp("Image", {{"_sprite", AssetRef("render/sprites/Circle")},
+                                                               {"_color", json::array({0.1f, 0.15f, 0.25f, 0.7f})}})})}},
+       {{"name", "Fill"},
+        {"components",
+         json::array({stretch(30), Comp("Image", {{"_sprite", AssetRef("render/sprites/Circle")},
+                                                  {"_color", json::array({1, 0.85f, 0.2f, 1})},
+                                                  {"_fillMethod", "Radial360"}})})}}});
   AddChild(root, bar);
 
   // The gun and the cap leave the guard when it is blown.
@@ -853,12 +868,13 @@ void WriteEnemyGuard() {
                                                              {"_looping", false},
                                                              {"_playOnAwake", false},
                                                              {"_startLifetime", 0.15f},
-                                                             {"_startSpeed", 2},
-                                                             {"_startSize", 0.12f},
+                                                             {"_startSpeed", 2.5f},
+                                                             {"_startSize", 0.2f},
                                                              {"_startColor", "#FFF3A0"},
+                                                             {"_endColor", "#FF9A3C00"},
                                                              {"_rateOverTime", 0},
-                                                             {"_coneAngle", 30},
-                                                             {"_bursts", json::array({{{"_time", 0}, {"_count", 10}}})}})});
+                                                             {"_coneAngle", 35},
+                                                             {"_bursts", json::array({{{"_time", 0}, {"_count", 16}}})}})});
   gun["children"] = json::array({flash});
   gun["components"] = json::array({Comp("Weapon", {{"_bulletPoint", P(gunPath + "/Muzzle")},
                                                    {"_bulletTemplate", AssetRef("prefabs/Bullet")},

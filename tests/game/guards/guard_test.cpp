@@ -239,7 +239,7 @@ TEST_F(GuardTest, TheGunAndTheCapFallAsSeparateBodiesAtTheBlowStart) {
   tw.StepSeconds(1.5f);
   EXPECT_LT(cap->position().y, capY - 0.5f) << "the cap falls; the guard floats up";
   EXPECT_LT(gun->position().y, 0.5f);
-  EXPECT_GT(g->transform()->Find("Hips")->position().y, 0.95f) << "the ragdoll rises meanwhile";
+  EXPECT_GT(g->transform()->Find("Hips")->position().y, 0.95f + 0.5f) << "the ragdoll rises meanwhile";
 }
 
 TEST_F(GuardTest, AGuardBlownWhileWaitingNeverWalksAgain) {
