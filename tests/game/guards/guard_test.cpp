@@ -186,6 +186,26 @@ TEST_F(GuardTest, AShockFromElsewhereSendsChasingAndAimingGuardsBackToPatrol) {
   EXPECT_NEAR(chasing->curChaseDelay(), chasing->_chaseDelay, tw.frameTime) << "a cancelled chase still blinds";
 }
 
+TEST_F(GuardTest, TheAlertSignPopsUpFadingInThenShrinksBackAndGoesAway) {
+  EnemyController* g = Guard({0, 0, 0}, {{0, 0, 4}});
+  tw.Step();
+  game::guards::AgroSign* sign = g->_agroSign.get();
+  EXPECT_FALSE(sign->sceneObject()->activeSelf()) << "hidden until it is shown";
+  const Vec3 rest = sign->transform()->localScale();
+  auto* bar = sign->_renderers.front().get();
+  sign->Show();
+  EXPECT_TRUE(sign->sceneObject()->activeSelf());
+  tw.StepSeconds(0.05f);
+  EXPECT_GT(bar->drawColor().a, 0.2f);
+  EXPECT_LT(bar->drawColor().a, 0.9f) << "half way through its 0.1 s fade-in";
+  tw.StepSeconds(0.95f);
+  EXPECT_NEAR(sign->transform()->localScale().x, rest.x + 0.2f, 0.01f) << "the peak at 1 s";
+  EXPECT_NEAR(bar->drawColor().a, 1.f, 1e-4f);
+  tw.StepSeconds(1.1f);
+  EXPECT_FALSE(sign->sceneObject()->activeSelf()) << "gone after twice its show duration";
+  EXPECT_NEAR(sign->transform()->localScale().x, rest.x, 0.01f);
+}
+
 // ---------------------------------------------------------------- blown away
 
 TEST_F(GuardTest, StartBlowSetsTheStateFirstAndTellsItsListenersLast) {

@@ -4,6 +4,7 @@
 #include "game/guards/bullet.h"
 #include "game/guards/weapon.h"
 #include "platform/fx/particles.h"
+#include "platform/input/input.h"
 
 namespace guards_test {
 namespace {
@@ -132,6 +133,33 @@ TEST_F(WeaponTest, DetachDropsTheGunAsAFreeBodyThatKeepsItsBullets) {
   tw.StepSeconds(1.5f);
   EXPECT_LT(gun->transform()->position().y, 0.3f) << "it fell to the street";
   EXPECT_EQ(gun->pool().size(), 2u);
+}
+
+// The development aid: a key that does not steer frees the gun and stops in a debugger, and only
+// when one is attached; the steering keys never touch the gun.
+TEST_F(WeaponTest, TheDebugKeyIsNotASteeringKeyAndNeverBreaksWithoutADebugger) {
+  SceneObject* hand = tw.Create("Hand");
+  gun->transform()->SetParent(hand->transform());
+  const int breaks = Log::breakRequests();
+  for (const char* steer : {"w", "a", "s", "d", "up", "down", "left", "right"}) {
+    Input::BeginFrame();
+    Input::SetKey(steer, true);
+    tw.Step();
+    Input::BeginFrame();
+    Input::SetKey(steer, false);
+    EXPECT_EQ(gun->transform()->parent(), hand->transform()) << steer;
+  }
+  Input::BeginFrame();
+  Input::SetKey(Weapon::kDebugKey, true);
+  tw.Step();
+  Input::BeginFrame();
+  Input::SetKey(Weapon::kDebugKey, false);
+#ifdef NDEBUG
+  EXPECT_EQ(gun->transform()->parent(), hand->transform()) << "no aid in a release build";
+#else
+  EXPECT_EQ(gun->transform()->parent(), nullptr) << "a development build frees the gun";
+#endif
+  EXPECT_EQ(Log::breakRequests(), breaks) << "no debugger attached: no break";
 }
 
 }  // namespace
