@@ -1,5 +1,7 @@
 #include "game/heist/character_controller.h"
 
+#include <cmath>
+
 #include "game/flow/coroutine_template.h"
 #include "game/flow/game_manager.h"
 #include "game/heist/animation_controller.h"
@@ -101,12 +103,20 @@ void CharacterController::FixedUpdate() {
   body->setVelocity(velocity);
   if (_animationController && _maxMoveSpeed > 0) _animationController->SetSpeed(_moveSpeed / _maxMoveSpeed);
 
+  // The turn goes through the body's spin: writing the transform would put the body back to
+  // its interpolated (lagging) pose every step.
   platform::Joystick* stick = platform::Joystick::instance();
   const bool dragging = stick && stick->isDragging();
-  if (dragging && glm::length(body->velocity()) > 0 && m > 0) {
+  float yawRate = 0;
+  if (dragging && glm::length(body->velocity()) > 0 && m > 0 && dt > 0) {
+    const platform::Quat current = body->rotation();
     const platform::Quat target = platform::LookRotation(_moveDirection, platform::axis::up);
-    transform()->setRotation(platform::RotateTowards(transform()->rotation(), target, _rotateSpeed * dt));
+    const platform::Quat next = platform::RotateTowards(current, target, _rotateSpeed * dt);
+    const Vec3 f0 = current * platform::axis::forward, f1 = next * platform::axis::forward;
+    const float yaw = glm::degrees(std::atan2(f0.z * f1.x - f0.x * f1.z, f0.x * f1.x + f0.z * f1.z));
+    yawRate = yaw / dt;
   }
+  body->setAngularVelocity(Vec3(0, yawRate, 0));
 }
 
 IBlowable* CharacterController::FindBlowable(Collider& other, platform::Component** owner) {

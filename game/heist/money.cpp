@@ -95,6 +95,8 @@ void Money::PickUp() {
   }
   if (_collider) _collider->setEnabled(false);
   if (_trigger) _trigger->setEnabled(false);
+  // A carried bundle must not be picked up a second time by a zone that wakes up late.
+  CancelInvoke("ActivateTrigger");
   CharacterController* ch = _characterController.get();
   if (ch && ch->MoneyHolder()) ch->MoneyHolder()->PickUp(this);
 }

@@ -58,7 +58,10 @@ void NozzleFlightStandIn::Update() {
 }
 
 void StartOnFirstInput::Update() {
-  if (GameManager::isStarted() || GameManager::isFinished()) return;
+  if (GameManager::isStarted() || GameManager::isFinished()) {
+    if (_hint && _hint->activeSelf()) _hint->SetActive(false);
+    return;
+  }
   GameManager* gm = GameManager::Instance.get();
   if (!gm) return;
   platform::Joystick* stick = platform::Joystick::instance();

@@ -20,21 +20,35 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 }  // namespace
 
-TEST(Boot, HeadlessRunOpensTheSandboxAndExitsCleanly) {
+TEST(Boot, HeadlessRunOpensTheGameAndExitsCleanly) {
   TempDir data;
-  auto r = RunProgram(HeistExecutable(), {"--headless", "--frames", "120", "--data-dir", data.path().string()});
+  // A key press starts the level (until the menu's play button takes over).
+  data.Write("start.json", R"({"steps": [{"frame": 10, "keys": ["space"]}, {"frame": 11, "keys": []}]})");
+  auto r = RunProgram(HeistExecutable(), {"--headless", "--frames", "120", "--data-dir", data.path().string(),
+                                          "--input-script", (data.path() / "start.json").string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const auto lines = Lines(r.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Sandbox: scene Main is running"), lines.end())
-      << "the boot scene opened Main";
-  // Nothing but log lines: the scene's, and the integration start-up's.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Progress-Event, ProgressionStatus: Start, progression: Level_1, score: 1"),
+            lines.end())
+      << "the boot scene opened Main, which placed the first level and started it";
+  // Nothing but log lines: the integration start-up's and the level's start.
   for (auto& l : lines) {
-    const bool known = l.rfind("Sandbox: ", 0) == 0 || l.rfind("Social: ", 0) == 0 ||
-                       l == "Events is initialized" || l == "The apps is initialized...";
+    const bool known = l.rfind("Social: ", 0) == 0 || l == "Events is initialized" ||
+                       l == "The apps is initialized..." || l.rfind("Progress-Event, ", 0) == 0;
     EXPECT_TRUE(known) << l;
   }
+}
+
+TEST(Boot, TheSandboxStillRunsInASceneOfItsOwn) {
+  TempDir data;
+  auto r = RunProgram(HeistExecutable(),
+                      {"--headless", "--scene", "Sandbox", "--frames", "120", "--data-dir", data.path().string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto lines = Lines(r.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Sandbox: scene Sandbox is running"), lines.end());
 }
 
 TEST(Boot, ASeededRunRepeatsExactly) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/registration.h"
 #include "game/coin/coins_data.h"
 #include "game/level/flow_core_types.h"
 #include "game/level/levels_data.h"
@@ -40,7 +41,7 @@ struct SavedRun : ::testing::Test {
   testkit::TempDir data;
   platform::ScopedLogCapture log;
   void SetUp() override {
-    game::RegisterFlowCoreTypes();
+    app::RegisterAllTypes();  // the shipped catalogue holds levels made of every gameplay type
     platform::Application::setPersistentDataPath(data.path());
     platform::AssetDatabase::get().setRoot(testkit::AssetDir());
     platform::AssetDatabase::get().Clear();

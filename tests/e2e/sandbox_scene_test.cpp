@@ -1,4 +1,4 @@
-// The sandbox scene "Main" played headless: bodies fall and rest, an agent walks round a wall,
+// The sandbox scene played headless: bodies fall and rest, an agent walks round a wall,
 // and the hose laid from the hydrant follows the player as he runs off.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 using namespace platform;
 
 namespace {
-struct MainScene : ::testing::Test {
+struct SandboxScene : ::testing::Test {
   testkit::TempDir data;
   testkit::TestWorld w;
   void SetUp() override {
@@ -22,12 +22,12 @@ struct MainScene : ::testing::Test {
     db.setRoot(testkit::AssetDir());
     db.InstallSceneBuilder(w.world());
     app::InstallModules(w.world());
-    w->LoadScene("Main");
+    w->LoadScene("Sandbox");
   }
 };
 }  // namespace
 
-TEST_F(MainScene, CratesFallAndComeToRestOnTheGround) {
+TEST_F(SandboxScene, CratesFallAndComeToRestOnTheGround) {
   w.StepSeconds(6);
   for (const char* name : {"Crate 1", "Crate 2", "Crate 3"}) {
     SceneObject* crate = w->FindByName(name);
@@ -39,7 +39,7 @@ TEST_F(MainScene, CratesFallAndComeToRestOnTheGround) {
   }
 }
 
-TEST_F(MainScene, TheWalkerGoesRoundTheWallToItsGoal) {
+TEST_F(SandboxScene, TheWalkerGoesRoundTheWallToItsGoal) {
   SceneObject* walker = w->FindByName("Walker");
   SceneObject* goal = w->FindByName("Goal");
   ASSERT_NE(walker, nullptr);
@@ -56,7 +56,7 @@ TEST_F(MainScene, TheWalkerGoesRoundTheWallToItsGoal) {
   EXPECT_GT(minAbsX, 2.5f) << "the walker passed through the wall";
 }
 
-TEST_F(MainScene, TheHoseIsLaidAndLengthensAsThePlayerRunsAway) {
+TEST_F(SandboxScene, TheHoseIsLaidAndLengthensAsThePlayerRunsAway) {
   auto* hose = w->FindFirst<RopeSandboxHose>();
   auto* rope = w->FindFirst<Rope>();
   ASSERT_NE(hose, nullptr);
