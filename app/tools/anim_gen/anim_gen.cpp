@@ -679,7 +679,8 @@ void WriteProps() {
     o["components"] = json::array(
         {Body(0.05f, false, false, 0, "Continuous"), Comp("SphereCollider", {{"_radius", 0.07f}})});
     o["children"] = json::array();
-    AddChild(o, Part("Shell", "Capsule", V(0.1f, 0.25f, 0.1f), V(0, 0, 0), "#5BC0EB"));
+    // A long bright shell along the flight (its up axis): the round reads as a tracer.
+    AddChild(o, Part("Shell", "Capsule", V(0.08f, 0.6f, 0.08f), V(0, 0, 0), "#BFF3FF"));
     json hit = Obj("HitParticle");
     hit["components"] =
         json::array({Comp("ParticleEffect", {{"_duration", 0.4f},
