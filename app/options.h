@@ -5,6 +5,11 @@
 
 namespace app {
 
+// The process exit status: the run ended as asked; an error while running; a usage error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRuntime = 1;
+inline constexpr int kExitUsage = 2;
+
 struct Options {
   bool headless = false;
   int64_t frames = -1;  // -1: until quit
@@ -22,7 +27,7 @@ struct Options {
 };
 
 // Parses the command line. Returns an exit code when the program should stop now
-// (help shown: 0; bad flags: usage printed, non-zero).
+// (help shown: kExitOk; bad flags: one line on stderr, kExitUsage).
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
 
 }  // namespace app

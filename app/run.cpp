@@ -2,13 +2,17 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/registration.h"
 #include "game/apps/apps_integration.h"
+#include "game/diagnostics/fps_display.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
@@ -16,12 +20,37 @@
 #include "platform/gui/imgui_backend.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/runtime/runtime.h"
+#include "platform/save/save_store.h"
 #include "platform/window/window.h"
 
 namespace app {
 
 using namespace platform;
 namespace fs = std::filesystem;
+
+namespace {
+
+// Ctrl-C or SIGTERM ask a headless run to stop after its frame, so what ends it is written.
+std::atomic<bool> g_stopAsked{false};
+extern "C" void AskToStop(int) { g_stopAsked = true; }
+
+struct StopOnSignals {
+  struct sigaction oldInt {}, oldTerm {};
+  StopOnSignals() {
+    g_stopAsked = false;
+    struct sigaction sa {};
+    sa.sa_handler = AskToStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldInt);
+    sigaction(SIGTERM, &sa, &oldTerm);
+  }
+  ~StopOnSignals() {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+  }
+};
+
+}  // namespace
 
 static fs::path DefaultDataDir() {
   if (char* p = SDL_GetPrefPath("heist-studio", "heist")) {
@@ -40,17 +69,25 @@ int Run(const Options& o) {
   fs::create_directories(data, ec);
   if (ec) {
     Log::Error("Cannot use the data folder " + data.string() + ": " + ec.message());
-    return 1;
+    return kExitRuntime;
   }
   Application::setPersistentDataPath(data);
-
-  if (o.headless && !o.screenshot.empty()) {
-    std::fprintf(stderr, "heist: --screenshot draws a frame, which a --headless run never does.\n");
-    return 2;
+  // One game saves into a folder at a time; another one plays on without saving.
+  DataFolderLock lock;
+  SaveStore::SetWritable(true);
+  switch (lock.Acquire(data)) {
+    case DataFolderLock::Result::Held: break;
+    case DataFolderLock::Result::InUse:
+      Log::Warning("The data folder " + data.string() + " is in use by another game; this run does not save.");
+      SaveStore::SetWritable(false);
+      break;
+    case DataFolderLock::Result::Failed:
+      Log::Warning("The data folder cannot be locked (" + lock.error() + "); saving all the same.");
+      break;
   }
   // A screenshot is taken off-screen, on the fixed frame time, so the same frame comes out every time.
   const bool offscreen = !o.screenshot.empty();
-  const int64_t frames = offscreen && o.frames < 0 ? 1 : o.frames;
+  int64_t frames = offscreen && o.frames < 0 ? 1 : o.frames;
   std::unique_ptr<Window> window;
   std::unique_ptr<GLRenderer> renderer;
   if (!o.headless) {
@@ -64,12 +101,12 @@ int Run(const Options& o) {
     if (!window) {
       std::fprintf(stderr, "heist: cannot open a window (%s); run with --headless, or under xvfb-run.\n",
                    error.c_str());
-      return 2;
+      return kExitUsage;
     }
     renderer = std::make_unique<GLRenderer>();
     if (!renderer->Init(error)) {
       std::fprintf(stderr, "heist: cannot draw in this window (%s).\n", error.c_str());
-      return 2;
+      return kExitUsage;
     }
   }
 
@@ -82,10 +119,15 @@ int Run(const Options& o) {
   InputPlayer* recorder = nullptr;
   try {
     if (!o.inputScript.empty()) world.AddModule<InputPlayer>(InputScript::Load(o.inputScript));
-    if (!o.replay.empty()) world.AddModule<InputPlayer>(InputRecording::Load(o.replay));
+    if (!o.replay.empty()) {
+      InputRecording recording = InputRecording::Load(o.replay);
+      // Headless, a replay without --frames ends with the recording.
+      if (o.headless && frames < 0) frames = recording.frameCount();
+      world.AddModule<InputPlayer>(std::move(recording));
+    }
   } catch (const std::exception& e) {
     Log::Error(e.what());
-    return 1;
+    return kExitRuntime;
   }
   if (!o.record.empty()) recorder = world.AddModule<InputPlayer>(InputPlayer::Mode::Record);
   // The immediate-mode GUI draws over the frame in windowed runs.
@@ -105,16 +147,20 @@ int Run(const Options& o) {
     world.LoadScene(o.scene);
   } catch (const std::exception& e) {
     Log::Error(e.what());
-    return 1;
+    return kExitRuntime;
   }
   // Once per process, after the first scene has loaded.
   apps::RunAppsStartup();
+  // F3 shows the frame time and what each system cost.
+  engine::InstallDiagnosticsOverlay(world);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
-  int exitCode = 0;
+  int exitCode = kExitOk;
+  std::optional<StopOnSignals> signals;
+  if (o.headless) signals.emplace();
   for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
-    if (world.quitRequested()) break;
+    if (world.quitRequested() || g_stopAsked) break;
     float dt = static_cast<float>(o.fixedDt);
     if (window) {
       if (!window->PumpEvents()) break;
@@ -123,7 +169,7 @@ int Run(const Options& o) {
       last = now;
     }
     world.Step(dt);
-    if (!world.lastLoadError().empty() && o.headless) return 1;
+    if (!world.lastLoadError().empty() && o.headless) return kExitRuntime;
     if (window) {
       renderer->Render(world, window->width(), window->height());
       if (offscreen && frame == frames - 1) {
@@ -132,7 +178,7 @@ int Run(const Options& o) {
           Log::Info("Screenshot of frame " + std::to_string(frame + 1) + " written to " + o.screenshot);
         } else {
           Log::Error("Screenshot not written: " + error);
-          exitCode = 1;
+          exitCode = kExitRuntime;
         }
       }
       renderer->BlitToWindow();
@@ -149,10 +195,10 @@ int Run(const Options& o) {
   if (recorder) {
     try {
       recorder->recording().Save(o.record);
-      Log::Info("Input of " + std::to_string(recorder->recording().frames.size()) + " frames recorded to " + o.record);
+      Log::Info("Input of " + std::to_string(recorder->recording().frameCount()) + " frames recorded to " + o.record);
     } catch (const std::exception& e) {
       Log::Error(std::string("Input not recorded: ") + e.what());
-      exitCode = 1;
+      exitCode = kExitRuntime;
     }
   }
   return exitCode;

@@ -1,6 +1,6 @@
 #include "game/heist/stand_ins.h"
 
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/blowable.h"
 #include "game/heist/character_controller.h"
 #include "platform/input/input.h"

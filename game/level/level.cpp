@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/action_loading_bar.h"
 #include "game/heist/atm.h"
 #include "game/heist/leave_area.h"
