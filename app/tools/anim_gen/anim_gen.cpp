@@ -812,8 +812,8 @@ void WriteEnemyGuard() {
   // The alert sign: a red exclamation mark over the head.
   json sign = Obj("AgroSign");
   sign["children"] = json::array();
-  AddChild(sign, Part("Bar", "Box", V(0.09f, 0.3f, 0.09f), V(0, 0.2f, 0), "#FF2E2E"));
-  AddChild(sign, Part("Dot", "Sphere", V(0.11f, 0.11f, 0.11f), V(0, -0.03f, 0), "#FF2E2E"));
+  AddChild(sign, Part("Bar", "Box", V(0.14f, 0.42f, 0.14f), V(0, 0.3f, 0), "#FF2E2E"));
+  AddChild(sign, Part("Dot", "Sphere", V(0.17f, 0.17f, 0.17f), V(0, -0.02f, 0), "#FF2E2E"));
   sign["components"] =
       json::array({Comp("AgroSign", {{"_renderers", json::array({P(head + "/AgroSignPoint/AgroSign/Bar"),
                                                                   P(head + "/AgroSignPoint/AgroSign/Dot")})}})});
@@ -914,12 +914,17 @@ void WriteEnemyGuard() {
                                        {"_blowMaterial", AssetRef("settings/GuardBlowMaterial")},
                                        {"anim", Ref("Guard")}}));
   AddComp(root, Comp("EnemyAnimationController", {{"_animator", Ref("Guard")}, {"_ragdollHelper", Ref("Guard")}}));
+  // The hose meets the guard's body capsule; switched off when the guard is blown.
+  AddComp(root, Comp("RopeRigidBody"));
+  AddComp(root, Comp("RopeCollider"));
   AddComp(root, Comp("EnemyController", {{"_agent", Ref("Guard")},
                                          {"_animationController", Ref("Guard")},
                                          {"_fieldOfView", P("ViewCone")},
                                          {"_renderer", P(chest + "/ChestMesh")},
                                          {"_rigidBody", Ref("Guard")},
                                          {"_collider", Ref("Guard")},
+                                         {"_ropeRigidBody", Ref("Guard")},
+                                         {"_ropeCollider", Ref("Guard")},
                                          {"_agroSign", P(head + "/AgroSignPoint/AgroSign")},
                                          {"_weapon", P(gunPath)},
                                          {"_hoseAttachPoint", P(chest + "/HoseAttachPoint")},

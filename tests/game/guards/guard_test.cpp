@@ -225,6 +225,8 @@ TEST_F(GuardTest, StartBlowSetsTheStateFirstAndTellsItsListenersLast) {
   EXPECT_TRUE(In<Enemy::Blow>(g)) << "the machine switched in the same event";
   EXPECT_TRUE(g->_rigidBody->isKinematic());
   EXPECT_FALSE(g->_collider->enabled());
+  EXPECT_TRUE(g->_ropeRigidBody->kinematicForParticles) << "the hose no longer pushes the guard";
+  EXPECT_FALSE(g->_ropeCollider->enabled()) << "nor touches it";
   tw.StepSeconds(g->_blowTime - 0.1f);
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_GT(g->_renderer->GetBlendShapeWeight(0), 80.f) << "swells toward 100";
