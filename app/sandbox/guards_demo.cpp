@@ -13,7 +13,30 @@ void GuardsDemoRobber::Reflect(platform::TypeBuilder<GuardsDemoRobber>& b) {
   b.field("_robber", &GuardsDemoRobber::_robber)
       .field("_guard", &GuardsDemoRobber::_guard)
       .field("_hidePoint", &GuardsDemoRobber::_hidePoint)
-      .field("_runSpeed", &GuardsDemoRobber::_runSpeed);
+      .field("_runSpeed", &GuardsDemoRobber::_runSpeed)
+      .field("_flightTime", &GuardsDemoRobber::_flightTime);
+}
+
+GuardsDemoRobber::GuardsDemoRobber() { RegisterOperation("Arrive", &GuardsDemoRobber::Arrive); }
+
+void GuardsDemoRobber::Start() {
+  if (_robber) _robber->OnAttach.Add(this, &GuardsDemoRobber::Attach);
+}
+
+void GuardsDemoRobber::OnDestroy() {
+  if (_robber) _robber->OnAttach.Remove(this, &GuardsDemoRobber::Attach);
+}
+
+void GuardsDemoRobber::Attach(game::heist::IBlowable* target) {
+  target_ = target;
+  targetOwner_ = platform::Ref<platform::Component>(dynamic_cast<platform::Component*>(target));
+  Invoke("Arrive", _flightTime);
+}
+
+void GuardsDemoRobber::Arrive() {
+  if (targetOwner_ && target_) target_->StartBlow();
+  target_ = nullptr;
+  targetOwner_.reset();
 }
 
 bool GuardsDemoRobber::RunTo(const Vec3& target, float stopAt) {
@@ -42,7 +65,11 @@ void GuardsDemoRobber::Update() {
       if (_robber->Shocked()) phase_ = Phase::Down;
       break;
     case Phase::Down:
-      if (!_robber->Shocked()) phase_ = Phase::Hide;
+      if (!_robber->Shocked()) {
+        // Up again: the nozzle is back in his hand.
+        _robber->GetAttachPoint();
+        phase_ = Phase::Hide;
+      }
       break;
     case Phase::Hide:
       if (!_hidePoint || RunTo(_hidePoint->position(), 0.1f)) phase_ = Phase::Lurk;
