@@ -53,9 +53,10 @@ void SkinWearer::LateUpdate() {
   if (!skin) return;
   for (auto* rope : world()->FindAll<platform::Rope>()) {
     // A pumped hose paints its own particles, pulsing from white to its colour: give it ours.
+    // At rest the hose wears the colour whole, so it never reads as a white pipe.
     if (auto* pump = rope->GetComponent<heist::HosePump>()) {
       pump->bulgeColor = skin->_color;
-      continue;
+      if (pump->Activated()) continue;
     }
     auto* solver = rope->solver();
     if (!solver) continue;
