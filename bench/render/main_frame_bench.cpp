@@ -1,4 +1,4 @@
-// Frames of the sandbox scene "Main" as the game plays it: drawn at phone resolution under the
+// Frames of "Main" as the game plays it, the level under way: drawn at phone resolution under the
 // GL the machine has (shadows on and off, in one run so their ratio holds on a busy machine),
 // and headless, where nothing is drawn.
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/playback.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/runtime/runtime.h"
@@ -25,7 +26,9 @@ using namespace platform;
 
 namespace {
 
-std::unique_ptr<World> LoadMain() {
+// The level of "Main" in play: the menu's PLAY tapped (at `width` x `height` pixels), then past
+// the hose's laying and the crates' fall, the frames the player sees most.
+std::unique_ptr<World> LoadMain(int width = 540, int height = 960) {
   static bool registered = false;
   if (!registered) {
     app::RegisterAllTypes();
@@ -41,8 +44,11 @@ std::unique_ptr<World> LoadMain() {
   auto world = std::make_unique<World>();
   AssetDatabase::get().InstallSceneBuilder(*world);
   app::InstallModules(*world);
+  // PLAY sits at the middle of the screen's width, 265 / 960 of its height from the bottom.
+  const std::string tap = "{\"steps\": [{\"frame\": 10, \"pointer\": [" + std::to_string(width / 2) + ", " +
+                          std::to_string(height * 265 / 960) + "], \"down\": true}, {\"frame\": 12, \"down\": false}]}";
+  world->AddModule<InputPlayer>(InputScript::Parse(tap));
   world->LoadScene("Main");
-  // Past the hose's laying and the crates' fall: the frames the player sees most.
   for (int i = 0; i < 240; ++i) world->Step(1.f / 60.f);
   return world;
 }
@@ -75,7 +81,7 @@ struct DrawnMain {
       state.SkipWithError(error.c_str());
       return false;
     }
-    world = LoadMain();
+    world = LoadMain(width, height);
     return true;
   }
   ~DrawnMain() {
@@ -92,20 +98,24 @@ void BM_MainFrameDrawn(benchmark::State& state) {
   if (Light* sun = Light::main()) sun->_shadows = state.range(2) != 0;
   m.renderer->Render(*m.world, width, height);
   glFinish();
-  int64_t reused = 0;
+  int64_t reused = 0, patched = 0;
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     m.world->Step(1.f / 60.f);
     m.renderer->Render(*m.world, width, height);
     glFinish();
     reused += m.renderer->stats().shadowMapsReused;
+    patched += m.renderer->stats().shadowMapsPatched;
   }
   state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["meshes"] = m.renderer->stats().meshes;
   state.counters["casters"] = m.renderer->stats().shadowCasters;
   state.counters["see_through"] = m.renderer->stats().transparent + m.renderer->stats().sprites;
+  state.counters["ui_triangles"] = m.renderer->stats().uiTriangles;
   // The share of frames that kept the last frame's shadow map.
   state.counters["map_kept"] = static_cast<double>(reused) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  // The share that drew again only the texels of the casters that moved.
+  state.counters["map_patched"] = static_cast<double>(patched) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_MainFrameDrawn)
     ->Args({540, 960, 1})

@@ -238,6 +238,19 @@ bool InView(const Bounds& b, const Mat4& vp) {
 // Vertex attribute of per-vertex colours; meshes without them read the constant white.
 constexpr GLuint kColorAttrib = 10;
 
+// Texels of the shadow texture, [x0, x1) x [y0, y1).
+struct ShadowRect {
+  int x0, y0, x1, y1;
+};
+
+// A caster as the shadow map last drew it, and the texels it covers.
+struct ShadowCaster {
+  int32_t id = 0, meshId = 0;
+  uint64_t version = 0;
+  Mat4 model{1};
+  ShadowRect rect{};
+};
+
 // One see-through thing: a mesh or a ground sprite, drawn back to front.
 struct TransparentItem {
   const MeshDraw* mesh;
@@ -296,7 +309,9 @@ struct GLRenderer::Impl {
   const Light* light = nullptr;
   // The part of the shadow texture in use (u0, v0, u1, v1), and what it was drawn from.
   Vec4 shadowRect{0, 0, 1, 1};
-  std::vector<float> shadowKey, shadowKeyNext;
+  std::vector<float> shadowHead, shadowHeadNext;
+  std::vector<ShadowCaster> shadowCasters, shadowCastersNext;  // by id
+  bool shadowMapValid = false;
 
   ~Impl() {
     for (auto& [_, m] : meshes) {
@@ -671,8 +686,11 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   Vec3 fl = Vec3(view0 * Vec4(focus, 1));
   fl.x = std::floor(fl.x / texel) * texel;
   fl.y = std::floor(fl.y / texel) * texel;
-  const Vec3 snapped = Vec3(glm::inverse(view0) * Vec4(fl, 1));
-  const Mat4 view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
+  // Depth in whole units: a camera drifting by a hair keeps the very same matrix, so the map
+  // drawn for it still holds.
+  fl.z = std::floor(fl.z);
+  // The light's eye 80 units back along its view axis from the snapped focus.
+  const Mat4 view = glm::translate(Mat4(1), -(fl + Vec3(0, 0, 80))) * view0;
 
   // Receivers a shadow from the map can reach: lit, in view, not flat (the planar pass shades
   // those), and inside the box that a caster sweeps along the light, the caster itself aside
@@ -758,30 +776,99 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
       if (InView(list.meshes[i].box, part)) casters.push_back(&list.meshes[i]);
   for (const MeshDraw* m : casters) I.MarkCaster(m);
 
-  // What the map shows: the part, the light and every caster's mesh, version and pose.
-  std::vector<float>& key = I.shadowKeyNext;
-  key.clear();
-  key.insert(key.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)});
-  key.insert(key.end(), &part[0][0], &part[0][0] + 16);
+  // What the map shows: the part and the light, then every caster's mesh, version and pose.
+  // When only some casters changed (the hose and the robber move, the street stands), only the
+  // texels they covered before and cover now are cleared and drawn again, by every caster that
+  // reaches them: the map comes out texel for texel as a full redraw would make it.
+  std::vector<float>& head = I.shadowHeadNext;
+  head.clear();
+  head.insert(head.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)});
+  head.insert(head.end(), &part[0][0], &part[0][0] + 16);
+  auto& drawn = I.shadowCastersNext;
+  drawn.clear();
+  auto rectOf = [&](const Bounds& b) {
+    Vec2 rlo(1e30f), rhi(-1e30f);
+    const Vec3 blo = b.min(), bhi = b.max();
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 p = Vec3(view * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
+      rlo = glm::min(rlo, Vec2(p));
+      rhi = glm::max(rhi, Vec2(p));
+    }
+    auto cell = [&](float v, bool up) {
+      const float t = (v + d) / texel;
+      return std::clamp(static_cast<int>(up ? std::ceil(t) + 1 : std::floor(t) - 1), -1, kShadowSize + 1);
+    };
+    return ShadowRect{cell(rlo.x, false), cell(rlo.y, false), cell(rhi.x, true), cell(rhi.y, true)};
+  };
+  bool unique = true;
   for (const MeshDraw* m : casters) {
-    const uint64_t v = m->mesh->version();
-    key.insert(key.end(), {static_cast<float>(m->meshId), static_cast<float>(v & 0xffffff),
-                           static_cast<float>(v >> 24)});
-    key.insert(key.end(), &m->model[0][0], &m->model[0][0] + 16);
+    ShadowCaster c;
+    c.id = m->objectId;
+    c.meshId = m->meshId;
+    c.version = m->mesh->version();
+    c.model = m->model;
+    c.rect = rectOf(m->box);
+    drawn.push_back(c);
   }
-  if (key == I.shadowKey) {
+  std::sort(drawn.begin(), drawn.end(), [](const ShadowCaster& x, const ShadowCaster& y) { return x.id < y.id; });
+  for (size_t k = 1; k < drawn.size(); ++k) unique = unique && drawn[k].id != drawn[k - 1].id;
+
+  // The texels to draw again, in the whole texture's cells; all of the part when the part or
+  // the light moved.
+  ShadowRect dirty{kShadowSize, kShadowSize, 0, 0};
+  auto grow = [&dirty](const ShadowRect& r) {
+    dirty = {std::min(dirty.x0, r.x0), std::min(dirty.y0, r.y0), std::max(dirty.x1, r.x1), std::max(dirty.y1, r.y1)};
+  };
+  const ShadowRect whole{x0 - 1, y0 - 1, x0 + w + 1, y0 + h + 1};
+  if (!unique || head != I.shadowHead || !I.shadowMapValid) {
+    dirty = whole;
+  } else {
+    // Both lists are sorted by id: walk them side by side.
+    const auto& before = I.shadowCasters;
+    size_t i = 0, j = 0;
+    while (i < drawn.size() || j < before.size()) {
+      if (j == before.size() || (i < drawn.size() && drawn[i].id < before[j].id)) {
+        grow(drawn[i++].rect);
+      } else if (i == drawn.size() || before[j].id < drawn[i].id) {
+        grow(before[j++].rect);
+      } else {
+        const ShadowCaster &now = drawn[i++], &was = before[j++];
+        if (now.meshId != was.meshId || now.version != was.version || now.model != was.model) {
+          grow(now.rect);
+          grow(was.rect);
+        }
+      }
+    }
+  }
+  std::swap(I.shadowHead, I.shadowHeadNext);
+  std::swap(I.shadowCasters, I.shadowCastersNext);
+  dirty = {std::max(dirty.x0, whole.x0), std::max(dirty.y0, whole.y0), std::min(dirty.x1, whole.x1),
+           std::min(dirty.y1, whole.y1)};
+  dirty = {std::max(dirty.x0, 0), std::max(dirty.y0, 0), std::min(dirty.x1, kShadowSize), std::min(dirty.y1, kShadowSize)};
+  if (!w || !h) {
+    I.shadowMapValid = false;
+    return;
+  }
+  if (dirty.x0 >= dirty.x1 || dirty.y0 >= dirty.y1) {
     ++stats_.shadowMapsReused;
     return;
   }
-  std::swap(I.shadowKey, I.shadowKeyNext);
-  if (!w || !h) return;
+  if (dirty.x0 > whole.x0 || dirty.y0 > whole.y0 || dirty.x1 < whole.x1 || dirty.y1 < whole.y1) {
+    ++stats_.shadowMapsPatched;
+    std::vector<const MeshDraw*> reach;
+    for (const MeshDraw* m : casters) {
+      const ShadowRect r = rectOf(m->box);
+      if (r.x0 < dirty.x1 && dirty.x0 < r.x1 && r.y0 < dirty.y1 && dirty.y0 < r.y1) reach.push_back(m);
+    }
+    casters.swap(reach);
+  }
+  I.shadowMapValid = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-  // A texel of margin is cleared too: filtered taps at the part's edge read it.
+  // A texel of margin around the part is cleared too: filtered taps at its edge read it.
   glEnable(GL_SCISSOR_TEST);
-  glScissor(std::max(0, x0 - 1), std::max(0, y0 - 1), w + 2, h + 2);
+  glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
   glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
   glViewport(x0, y0, w, h);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -792,6 +879,7 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &part[0][0]);
   DrawMeshes(casters, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // Opaque, lit, level and flat surfaces seen from above (the ground): lit per vertex, and with
@@ -878,7 +966,16 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     glUniform1f(I.planarY, y);
     glUniform1f(I.planarClipY, y + lift);
     glStencilFunc(GL_NOTEQUAL, static_cast<GLint>(k + 1), 0xff);
-    DrawMeshes(casters, false);
+    // A convex caster's faces towards the light alone cover its shadow, once (flattened, they
+    // face the camera above the plane): the ones away from it would only fill the same pixels
+    // again, for the stencil to turn down.
+    std::vector<const MeshDraw*> convex, other;
+    for (const MeshDraw* m : casters) (m->convex ? convex : other).push_back(m);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawMeshes(convex, false);
+    glDisable(GL_CULL_FACE);
+    DrawMeshes(other, false);
   }
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -45,7 +45,8 @@ class GLRenderer {
   struct Stats {
     int meshes = 0, transparent = 0, sprites = 0, particles = 0, uiTriangles = 0, shadowCasters = 0;
     int debugLines = 0;
-    int shadowMapsReused = 0;  // 1 when the shadow map of the frame before still held
+    int shadowMapsReused = 0;   // 1 when the shadow map of the frame before still held
+    int shadowMapsPatched = 0;  // 1 when only the texels of casters that moved were drawn again
   };
   const Stats& stats() const { return stats_; }
 

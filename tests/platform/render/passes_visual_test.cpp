@@ -140,6 +140,55 @@ TEST_F(ShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
   EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, 0})), Brightness(AtWorld({0.4f, 0.5f, 0.8f})), 6);
 }
 
+// A small caster that moves every frame (the hose, the robber) draws again only the texels it
+// left and the ones it covers; the picture is the one a map drawn from scratch gives.
+TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRedraw) {
+  // The pole takes no shadows, so the part of the map the receivers need stays put.
+  auto* pole = Box("Pole", {-0.6f, 1.f, 0.f}, {0.3f, 2.f, 0.3f});
+  pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
+  tw->Step();
+  Draw();
+  struct Case {
+    const char* what;
+    Vec3 at;
+  };
+  const Case cases[] = {{"across the low box's top", {-0.6f, 1.f, 0.75f}},
+                        {"further along", {-0.6f, 1.f, -0.7f}},
+                        {"off the low box", {-3.f, 1.f, -2.f}},
+                        {"back over it", {-0.4f, 1.f, 0.2f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pole->transform()->setPosition(c.at);
+    tw->Step();
+    Draw();
+    EXPECT_EQ(renderer->stats().shadowMapsPatched, 1);
+    EXPECT_EQ(renderer->stats().shadowMapsReused, 0);
+    const std::vector<uint8_t> patched = px;
+    // A renderer of its own draws its whole map for the same frame.
+    GLRenderer fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.Init(error)) << error;
+    fresh.Render(tw->world(), window->width(), window->height());
+    std::vector<uint8_t> full;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(fresh.ReadPixels(full, fw, fh));
+    EXPECT_EQ(fresh.stats().shadowMapsPatched, 0);
+    ASSERT_EQ(full.size(), patched.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < full.size(); ++i) differ += full[i] != patched[i];
+    EXPECT_EQ(differ, 0u);
+  }
+  // The pole's shadow did reach the low box's top on the way (the case is not empty).
+  pole->transform()->setPosition({-0.6f, 1.f, 0.75f});
+  tw->Step();
+  Draw();
+  const int withPole = Brightness(AtWorld({0.3f, 0.5f, 0.75f}));
+  pole->transform()->setPosition({-3.f, 1.f, -2.f});
+  tw->Step();
+  Draw();
+  EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+}
+
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   Draw();
   // Behind the tall box along the light (towards +X, beyond the low box's reach the ground is lit).
