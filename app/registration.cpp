@@ -1,11 +1,17 @@
 #include "app/registration.h"
 
 #include "app/sandbox/sandbox.h"
+#include "app/sandbox/tools_sandbox.h"
+#include "game/actions/executor.h"
 #include "game/apps/apps_integration.h"
-#include "game/flow/game_manager.h"
+#include "game/camera/controller_virtual_cameras.h"
+#include "game/diagnostics/fps_display.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/register.h"
+#include "game/input/input_system.h"
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
+#include "platform/gui/imgui_backend.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
 #include "platform/fx/register.h"
@@ -16,8 +22,8 @@
 #include "platform/render/register.h"
 #include "platform/rope/physics_link.h"
 #include "platform/rope/render_link.h"
-#include "platform/rope/sandbox.h"
 #include "platform/rope/solver.h"
+#include "platform/runtime/frame_stats.h"
 #include "platform/timeline/register.h"
 #include "platform/ui/register.h"
 
@@ -32,22 +38,35 @@ void RegisterAllTypes() {
   platform::RegisterFxTypes();
   platform::RegisterAnimTypes();
   platform::RegisterTimelineTypes();
-  platform::RegisterRopeSandboxTypes();
   sandbox::RegisterSandboxTypes();
+  sandbox::RegisterToolsSandboxTypes();
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();
   RegisterGameManagerTypes();
   game::level::RegisterLevelTypes();
   game::heist::RegisterHeistTypes();
+  engine::input::RegisterInputTypes();
+  engine::camera::RegisterCameraTypes();
+  InspectorProgramming::RegisterActionTypes();
+  engine::RegisterDiagnosticsTypes();
 }
 
 void InstallModules(platform::World& world) {
+  // Which system each facility's frame time counts to in the diagnostics overlay.
+  using platform::FrameStats;
+  using platform::FrameSystem;
+  FrameStats::NameModule<platform::PhysicsWorld>(FrameSystem::Physics);
+  FrameStats::NameModule<platform::NavWorld>(FrameSystem::Navigation);
+  FrameStats::NameModule<platform::RopeWorld>(FrameSystem::Rope);
+  FrameStats::NameModule<platform::AnimationModule>(FrameSystem::Animation);
+  FrameStats::NameModule<platform::gui::ImGuiPassModule>(FrameSystem::Rendering);
   platform::PhysicsWorld::Of(world);
   platform::NavWorld::Of(world);
   platform::RopeWorld::Of(world);
   platform::AnimationModule::Of(world);
   platform::LinkRopeToPhysics();
   platform::LinkRopeToRenderer();
+  InspectorProgramming::CheckActionsOnSceneLoad(world);
 }
 
 }  // namespace app

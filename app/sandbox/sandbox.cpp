@@ -2,6 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "app/sandbox/anim_showcase.h"
+#include "app/sandbox/cutscene_loop.h"
+#include "app/sandbox/joystick_runner.h"
+#include "app/sandbox/rope_sandbox.h"
+#include "app/sandbox/sandbox_panel.h"
+#include "platform/rope/rope_types.h"
+
 namespace sandbox {
 
 using namespace platform;
@@ -44,6 +51,15 @@ void RegisterSandboxTypes() {
   r.Component<Spinner>("Spinner");
   r.Component<Spawner>("Spawner");
   r.Component<Heartbeat>("Heartbeat");
+  r.Component<JoystickRunner>("JoystickRunner");
+  r.Component<SandboxPanel>("SandboxPanel");
+  r.Component<AnimDemoRunner>("AnimDemoRunner");
+  r.Struct<TimedTrigger>("TimedTrigger");
+  r.Component<AnimDemoCycle>("AnimDemoCycle");
+  r.Component<CutsceneDemoLoop>("CutsceneDemoLoop");
+  RegisterRopeTypes();
+  r.Component<RopeSandboxRunner>("RopeSandboxRunner");
+  r.Component<RopeSandboxHose>("RopeSandboxHose");
 }
 
 }  // namespace sandbox

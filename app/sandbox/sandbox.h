@@ -54,6 +54,8 @@ class Heartbeat : public platform::Component {
   float _interval = 1.0f;
 };
 
+// Registers the sandbox and showcase components by name (and the rope types the rope sandbox
+// needs); safe to call more than once.
 void RegisterSandboxTypes();
 
 }  // namespace sandbox

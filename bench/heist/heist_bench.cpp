@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/registration.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/money.h"

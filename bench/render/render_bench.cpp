@@ -7,7 +7,7 @@
 
 #include "platform/fx/particles.h"
 #include "platform/fx/register.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/renderer.h"

@@ -1,34 +1,15 @@
 #pragma once
 #include "platform/core/exceptions.h"
 
+// The integration layer's error kinds, in the platform's one exception family.
 namespace apps::exception {
 
 // An argument-null error for an array that holds a null element.
-class ArrayHasObjectNullException : public platform::ArgumentNullException {
- public:
-  explicit ArrayHasObjectNullException(const std::string& message = "One of objects in array has null value.")
-      : platform::ArgumentNullException(message) {}
-  const char* kind() const noexcept override { return "ArrayHasObjectNullException"; }
-};
-
-class ReinitializedException : public platform::Exception {
- public:
-  explicit ReinitializedException(const std::string& message = "The Object is already intialized.")
-      : platform::Exception(message) {}
-  const char* kind() const noexcept override { return "ReinitializedException"; }
-};
-
-class ArgumentEmptryOrNullException : public platform::ArgumentException {
- public:
-  explicit ArgumentEmptryOrNullException(const std::string& message = "The argument is Emptry Or Null.")
-      : platform::ArgumentException(message) {}
-  const char* kind() const noexcept override { return "ArgumentEmptryOrNullException"; }
-};
-
-class NonInitializedException : public platform::Exception {
- public:
-  explicit NonInitializedException(const std::string& message = "") : platform::Exception(message) {}
-  const char* kind() const noexcept override { return "NonInitializedException"; }
-};
+PLATFORM_EXCEPTION_WITH_MESSAGE(ArrayHasObjectNullException, platform::ArgumentNullException,
+                                "One of objects in array has null value.")
+PLATFORM_EXCEPTION_WITH_MESSAGE(ReinitializedException, platform::Exception, "The Object is already intialized.")
+PLATFORM_EXCEPTION_WITH_MESSAGE(ArgumentEmptryOrNullException, platform::ArgumentException,
+                                "The argument is Emptry Or Null.")
+PLATFORM_EXCEPTION(NonInitializedException, platform::Exception)
 
 }  // namespace apps::exception

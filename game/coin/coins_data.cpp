@@ -1,31 +1,16 @@
 #include "game/coin/coins_data.h"
 
+#include <algorithm>
 #include <limits>
 
-#include "game/data/object_saver.h"
-#include "platform/core/log.h"
 
 namespace engine::coin {
 
-std::string CoinsData::GetKey() { return "Coins." + std::to_string(instanceId()); }
-
-void CoinsData::Initialize() {
-  _data = platform::SaveStore::LoadOrRecover(GetKey(), data::ObjectSaver::GetSavingPathFile<Data>(GetKey()), _data);
-}
-
-void CoinsData::SaveData() {
-  try {
-    platform::SaveStore::Save(GetKey(), _data, data::ObjectSaver::GetSavingPathFile<Data>(GetKey()));
-  } catch (const platform::SaveError& e) {
-    // The total stays in memory; the next change tries again.
-    platform::Log::Error(std::string("The coins were not saved: ") + e.what());
-  }
-}
-
 bool CoinsData::AddCoins(int32_t amount) {
   if (amount <= 0) return false;
-  const int32_t room = std::numeric_limits<int32_t>::max() - _data.totalCoins;
-  const int32_t added = amount < room ? amount : room;
+  // In 64 bits: the room left cannot overflow whatever the total.
+  const int64_t room = int64_t{std::numeric_limits<int32_t>::max()} - std::max<int64_t>(_data.totalCoins, 0);
+  const auto added = static_cast<int32_t>(std::min<int64_t>(amount, room));
   if (added <= 0) return false;
   _data.totalCoins += added;
   SaveData();

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/contracts.h"
+#include "game/data/saved_data.h"
 #include "platform/assets/registry.h"
 #include "platform/core/event.h"
 
@@ -13,10 +13,6 @@ struct Data {
   static constexpr const char* kTypeName = "engine.coin.Data";
   int32_t totalCoins = 0;
 
-  template <class Self, class V>
-  static void Fields(Self& s, V&& v) {
-    v("totalCoins", s.totalCoins);
-  }
   static void Reflect(platform::TypeBuilder<Data>& b) { b.field("totalCoins", &Data::totalCoins); }
 };
 
@@ -30,16 +26,12 @@ struct ParametersUpdate {
 };
 
 // The player's coins: every change saves at once, then tells the listeners.
-class CoinsData : public platform::Asset, public core::IData {
+class CoinsData : public data::SavedData<Data> {
  public:
   platform::Event<ParametersUpdate> onUpdate;
 
+  CoinsData() : SavedData("Coins.") {}
   int32_t totalCoins() const { return _data.totalCoins; }
-  std::string GetKey() override;
-  void Initialize();
-  void Awake() override { Initialize(); }
-  void OnLoaded() override { Awake(); }
-  void SaveData() override;
   void ResetData() override { _data.totalCoins = initCoins; }
 
   // The total stops at the largest 32-bit value; an add that moves nothing is refused.
@@ -52,7 +44,13 @@ class CoinsData : public platform::Asset, public core::IData {
 
   // Authored fields; the asset file sets them.
   int32_t initCoins = 0;
-  Data _data;
+
+ protected:
+  // The total stays in memory; the next change tries again.
+  std::string NotSavedMessage() override { return "The coins were not saved: "; }
+  std::string Impossible(const Data& d) const override {
+    return d.totalCoins < 0 ? "a wallet total below zero (" + std::to_string(d.totalCoins) + ")" : "";
+  }
 };
 
 }  // namespace engine::coin

@@ -1,7 +1,7 @@
 #pragma once
-#include <exception>
 #include <string>
-#include <utility>
+
+#include "platform/core/exceptions.h"
 
 namespace core {
 
@@ -36,14 +36,7 @@ class IData : public virtual IAwake, public virtual IResetData, public virtual I
 namespace exceptions {
 
 // For an object used before it was initialized.
-class NonInitializeException : public std::exception {
- public:
-  explicit NonInitializeException(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
-};
+PLATFORM_EXCEPTION(NonInitializeException, platform::Exception)
 
 }  // namespace exceptions
 }  // namespace core

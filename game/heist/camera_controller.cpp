@@ -1,6 +1,6 @@
 #include "game/heist/camera_controller.h"
 
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 
 namespace game::heist {
 

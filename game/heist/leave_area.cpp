@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/flow/coroutine_template.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/action_loading_bar.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/money.h"

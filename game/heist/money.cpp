@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/flow/coroutine_template.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
 #include "game/level/level.h"
 #include "platform/core/time.h"

@@ -32,6 +32,7 @@ void RegisterHeistTypes() {
   r.Component<TargetPointer>("TargetPointer");
   r.Component<NozzleFlightStandIn>("NozzleFlightStandIn");
   r.Component<StartOnFirstInput>("StartOnFirstInput");
+  r.Component<NextLevelOnInput>("NextLevelOnInput");
   r.Component<TimelinePausesManager>("TimelinePausesManager");
   r.Component<CutsceneResumer>("CutsceneResumer");
   if (!platform::MarkerTypes::Make("PauseSignalEmitter"))

@@ -1,8 +1,10 @@
 #include "game/heist/stand_ins.h"
 
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/blowable.h"
 #include "game/heist/character_controller.h"
+#include "game/level/game_scenes.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 
@@ -69,6 +71,28 @@ void StartOnFirstInput::Update() {
   if (platform::Input::GetPointerDown() || stickPushed || platform::Input::GetKeyDown("space") ||
       platform::Input::GetKeyDown("return"))
     gm->MakeStarted();
+}
+
+void NextLevelOnInput::Update() {
+  if (!GameManager::isFinished() || reloading_) return;
+  platform::Joystick* stick = platform::Joystick::instance();
+  // The stick is switched off with the inputs once the level is over; a scripted finger on it
+  // still counts as a touch.
+  const bool pushed = (stick && (stick->isDragging() || (stick->isScripted() && stick->scriptedDragging()))) ||
+                      platform::Input::GetPointerDown() ||
+                      platform::Input::GetKeyDown("space") || platform::Input::GetKeyDown("return");
+  waited_ += platform::Time::deltaTime();
+  if (waited_ < _delay) {
+    wasPushed_ = pushed;
+    return;
+  }
+  if (_hint && !_hint->activeSelf()) _hint->SetActive(true);
+  // A stick still held from the run does not count: a new push does.
+  if (pushed && !wasPushed_) {
+    reloading_ = true;
+    GameScenes::ReloadScene(false);
+  }
+  wasPushed_ = pushed;
 }
 
 }  // namespace game::heist

@@ -41,4 +41,23 @@ class StartOnFirstInput : public platform::Component {
   platform::Ref<platform::SceneObject> _hint;
 };
 
+// Stands in for the win panel's next-level button: once the level is over and `_delay` seconds
+// of the cut-scene have played, a new touch, click, key or stick push reloads the main scene,
+// which places the level the progress now names.
+class NextLevelOnInput : public platform::Component {
+ public:
+  static void Reflect(platform::TypeBuilder<NextLevelOnInput>& b) {
+    b.field("_delay", &NextLevelOnInput::_delay).field("_hint", &NextLevelOnInput::_hint);
+  }
+  void Update() override;
+  float _delay = 2.5f;
+  // Shown once a push moves on.
+  platform::Ref<platform::SceneObject> _hint;
+
+ private:
+  float waited_ = 0;
+  bool wasPushed_ = true;
+  bool reloading_ = false;
+};
+
 }  // namespace game::heist

@@ -1,29 +1,12 @@
 #include "game/level/levels_data.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "game/data/object_saver.h"
 #include "game/random/intelligent_random.h"
 #include "platform/core/log.h"
 
 namespace game::level {
-
-std::string LevelsData::GetKey() { return "LevelsData." + std::to_string(instanceId()); }
-
-std::string LevelsData::SavePath() const {
-  return data::ObjectSaver::GetSavingPathFile<Data>("LevelsData." + std::to_string(instanceId()));
-}
-
-void LevelsData::Initialize() { _data = platform::SaveStore::LoadOrRecover(GetKey(), SavePath(), _data); }
-
-void LevelsData::SaveData() {
-  try {
-    platform::SaveStore::Save(GetKey(), _data, SavePath());
-  } catch (const platform::SaveError& e) {
-    // The progress stays in memory; the next won level tries again.
-    platform::Log::Error(std::string("The level progress was not saved: ") + e.what());
-  }
-}
 
 int32_t LevelsData::totalLevels() const { return _gameSettings ? _gameSettings->totalLevels() : 0; }
 
@@ -42,21 +25,30 @@ void LevelsData::OnWin() {
     _data.randomLevels = true;
     _data.idLevel = randomId(_data.idLevel);
   }
-  _data.playerLevel += 1;
+  // The count stops at the largest 32-bit value rather than wrap.
+  if (_data.playerLevel < std::numeric_limits<int32_t>::max()) _data.playerLevel += 1;
   SaveData();
+}
+
+std::string LevelsData::Impossible(const Data& d) const {
+  if (d.playerLevel < 1) return "a player level below 1 (" + std::to_string(d.playerLevel) + ")";
+  const int32_t n = totalLevels();
+  if (d.idLevel < 0 || (n > 0 && d.idLevel >= n))
+    return "a level id outside the catalogue (" + std::to_string(d.idLevel) + " of " + std::to_string(n) + ")";
+  return "";
 }
 
 void LevelsData::PreviousLevel() {
   if (_data.randomLevels) {
     _data.randomLevels = false;
     _data.idLevel = totalLevels() - 1;
-    _data.playerLevel -= 1;
+    _data.playerLevel = std::max(1, _data.playerLevel - 1);
   } else if (_data.idLevel <= 0) {
     _data.idLevel = 0;
     _data.playerLevel = 1;
   } else {
     _data.idLevel -= 1;
-    _data.playerLevel -= 1;
+    _data.playerLevel = std::max(1, _data.playerLevel - 1);
   }
   SaveData();
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/core/contracts.h"
+#include "game/data/saved_data.h"
 #include "platform/assets/registry.h"
 
 class GameSettings;
@@ -23,26 +24,16 @@ struct Data {
     randomLevels = false;
   }
 
-  template <class Self, class V>
-  static void Fields(Self& s, V&& v) {
-    v("idLevel", s.idLevel);
-    v("playerLevel", s.playerLevel);
-    v("randomLevels", s.randomLevels);
-  }
   static void Reflect(platform::TypeBuilder<Data>& b) {
     b.field("idLevel", &Data::idLevel).field("playerLevel", &Data::playerLevel).field("randomLevels", &Data::randomLevels);
   }
 };
 
 // The player's progress through the catalogue; loaded with the asset, saved at every won level.
-class LevelsData : public platform::Asset, public core::IData {
+class LevelsData : public data::SavedData<Data> {
  public:
-  std::string GetKey() override;
-  void SaveData() override;
+  LevelsData() : SavedData("LevelsData.") {}
   void ResetData() override { _data.Reset(); }
-  void Awake() override { Initialize(); }
-  void Initialize();
-  void OnLoaded() override { Awake(); }
 
   void OnWin();
   void OnLost() {}
@@ -52,19 +43,21 @@ class LevelsData : public platform::Asset, public core::IData {
   int32_t idLevel() const { return GetIDLevel(); }
   int32_t GetIDLevel() const;
   GameSettings* gameSettings() const { return _gameSettings.get(); }
-  const Data& data() const { return _data; }
 
   static void Reflect(platform::TypeBuilder<LevelsData>& b) {
     b.field("_data", &LevelsData::_data).field("_gameSettings", &LevelsData::_gameSettings);
   }
 
-  // Authored fields; the asset file sets them.
-  Data _data;
+  // Authored field; the asset file sets it.
   platform::Ref<GameSettings> _gameSettings;
+
+ protected:
+  // The progress stays in memory; the next won level tries again.
+  std::string NotSavedMessage() override { return "The level progress was not saved: "; }
+  std::string Impossible(const Data& d) const override;
 
  private:
   int32_t totalLevels() const;
-  std::string SavePath() const;
 };
 
 // One list of level templates; a template's index is its level id.

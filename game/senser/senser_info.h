@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "game/core/contracts.h"
+#include "game/data/saved_data.h"
 #include "platform/assets/registry.h"
 #include "platform/core/event.h"
 
@@ -13,32 +13,24 @@ struct Data {
   bool isEnable = true;
   void Reset() { isEnable = true; }
 
-  template <class Self, class V>
-  static void Fields(Self& s, V&& v) {
-    v("isEnable", s.isEnable);
-  }
   static void Reflect(platform::TypeBuilder<Data>& b) { b.field("isEnable", &Data::isEnable); }
 };
 
 // One switch of the settings window (sound, vibration); saved at every change, then announced.
-class SenserInfo : public platform::Asset, public core::IData {
+class SenserInfo : public data::SavedData<Data> {
  public:
   platform::Event<bool> onSwitch;
 
+  SenserInfo() : SavedData("Senser.") {}
   bool isEnable() const { return _data.isEnable; }
-  std::string GetKey() override;
-  void Initialize();
-  void Awake() override { Initialize(); }
-  void OnLoaded() override { Awake(); }
-  void SaveData() override;
   void ResetData() override { _data.Reset(); }
   void SwitchEnable();
   void SetEnable(bool enable);
 
   static void Reflect(platform::TypeBuilder<SenserInfo>& b) { b.field("_data", &SenserInfo::_data); }
 
-  // Authored field; the asset file sets it.
-  Data _data;
+ protected:
+  std::string NotSavedMessage() override { return "The setting " + name() + " was not saved: "; }
 };
 
 }  // namespace engine::senser

@@ -6,9 +6,6 @@
 
 namespace engine::store {
 
-std::string Store::GetKey() { return "Store." + std::to_string(instanceId()); }
-
-// The file is named after the wallet's record type, as earlier saves of the game are.
 std::string Store::SavePath() { return data::ObjectSaver::GetSavingPathFile<engine::coin::Data>(GetKey()); }
 
 void Store::Awake() {
@@ -17,7 +14,7 @@ void Store::Awake() {
 }
 
 void Store::LoadData() {
-  _data = platform::SaveStore::LoadOrRecover(GetKey(), SavePath(), _data);
+  Initialize();
   // A catalogue that grew since the save: new products start for buy, and a selection
   // beyond the list means none, so every product can be asked for its state.
   const size_t n = _products.size();
@@ -33,14 +30,6 @@ void Store::InitializeProducts() {
 void Store::RefreshProducts() {
   for (auto& p : _products)
     if (p) p->UpdateState();
-}
-
-void Store::SaveData() {
-  try {
-    platform::SaveStore::Save(GetKey(), _data, SavePath());
-  } catch (const platform::SaveError& e) {
-    platform::Log::Error(std::string("The store was not saved: ") + e.what());
-  }
 }
 
 void Store::ResetData() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/core/contracts.h"
+#include "game/data/saved_data.h"
 #include "platform/assets/registry.h"
 #include "platform/core/event.h"
 
@@ -48,27 +49,20 @@ struct StoreData {
   int32_t idSelectedProduct = -1;
   std::vector<bool> isBoughtProducts;
 
-  template <class Self, class V>
-  static void Fields(Self& s, V&& v) {
-    v("idSelectedProduct", s.idSelectedProduct);
-    v("isBoughtProducts", s.isBoughtProducts);
-  }
   static void Reflect(platform::TypeBuilder<StoreData>& b) {
     b.field("idSelectedProduct", &StoreData::idSelectedProduct).field("isBoughtProducts", &StoreData::isBoughtProducts);
   }
 };
 
 // The saved catalogue state. Its record is the truth; products mirror it.
-class Store : public platform::Asset, public IStore, public core::IData {
+class Store : public data::SavedData<StoreData>, public IStore {
  public:
   platform::Event<IProduct*, ProductStatue> handleRefresh;
 
+  Store() : SavedData("Store.") {}
   void Awake() override;
-  void OnLoaded() override { Awake(); }
   void LoadData();
   void RefreshProducts();
-  std::string GetKey() override;
-  void SaveData() override;
   void ResetData() override;
   // Editor check: a record that does not match the catalogue is reset.
   void Validate();
@@ -83,20 +77,24 @@ class Store : public platform::Asset, public IStore, public core::IData {
   IProduct* GetProduct(int32_t idProduct) override;
   ProductStatue GetProductState(int32_t idProduct) override;
 
-  const StoreData& data() const { return _data; }
-
   static void Reflect(platform::TypeBuilder<Store>& b) {
     b.field("_products", &Store::_products).field("_data", &Store::_data);
   }
 
-  // Authored fields; the asset file sets them.
+  // Authored field; the asset file sets it.
   std::vector<platform::Ref<Product>> _products;
-  StoreData _data;
+
+ protected:
+  // The file is named after the wallet's record type, as earlier saves of the game are.
+  std::string SavePath() override;
+  std::string NotSavedMessage() override { return "The store was not saved: "; }
+  std::string Impossible(const StoreData& d) const override {
+    return d.idSelectedProduct < -1 ? "a selected product below -1 (" + std::to_string(d.idSelectedProduct) + ")" : "";
+  }
 
  private:
   void InitializeProducts();
   bool InRange(int32_t idProduct) const;
-  std::string SavePath();
 };
 
 }  // namespace engine::store

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/core/json_text.h"
 #include "platform/core/log.h"
 #include "platform/save/json_record.h"
 
@@ -13,7 +14,7 @@ class JsonConverter {
   static bool JsonToObject(T& obectConvert, const std::string& contents) {
     try {
       T filled = obectConvert;
-      platform::json_record::FromJson(filled, platform::Json::parse(contents));
+      platform::json_record::FromJson(filled, platform::ParseJsonText(contents, "<text>"));
       obectConvert = std::move(filled);
       return true;
     } catch (const std::exception& e) {

@@ -1,7 +1,6 @@
 #include "platform/anim/register.h"
 
 #include "platform/anim/animator.h"
-#include "platform/anim/demo.h"
 
 namespace platform {
 
@@ -22,9 +21,6 @@ void RegisterAnimTypes() {
   r.Struct<HumanBoneBinding>("HumanBoneBinding");
   r.Asset<HumanRig>("HumanRig");
   r.Component<Animator>("Animator");
-  r.Struct<TimedTrigger>("TimedTrigger");
-  r.Component<AnimDemoRunner>("AnimDemoRunner");
-  r.Component<AnimDemoCycle>("AnimDemoCycle");
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 namespace platform {
 // Registers the animation types by name (Animator, AnimationStateMachine, AnimationClip,
-// HumanRig, the showcase drivers AnimDemoRunner and AnimDemoCycle, and their records);
-// safe to call more than once.
+// HumanRig and their records); safe to call more than once.
 void RegisterAnimTypes();
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/assets/asset_database.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +36,22 @@ SceneObject* FindInTree(const ObjectTree& tree, const std::string& path) {
 
 }  // namespace
 
+bool AssetDatabase::IsInsideAssetFolder(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void AssetDatabase::CheckInside(const std::string& path, const std::string& file, const std::string& jsonPath) {
+  if (!IsInsideAssetFolder(path))
+    throw AssetError(file, jsonPath, "expected a path inside the asset folder, found " + DescribeJson(Json(path)));
+}
+
 AssetDatabase& AssetDatabase::get() {
   static AssetDatabase db;
   return db;
@@ -53,6 +70,7 @@ fs::path AssetDatabase::FileFor(const std::string& path) const {
 fs::path AssetDatabase::SceneFile(const std::string& name) const { return root_ / "scenes" / (name + ".scene.json"); }
 
 bool AssetDatabase::Exists(const std::string& path) const {
+  if (!IsInsideAssetFolder(path)) return false;
   return assets_.count(path) != 0 || fs::exists(root_ / (path + ".asset.json")) ||
          fs::exists(root_ / (path + ".prefab.json"));
 }
@@ -60,12 +78,21 @@ bool AssetDatabase::Exists(const std::string& path) const {
 Json AssetDatabase::ReadJson(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AssetError(file.string(), "/", "cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
   try {
-    return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    throw AssetError(file.string(), "/", "bad JSON at byte " + std::to_string(e.byte) + " (expected valid JSON)");
+    return ParseJsonText(text, file.string());
+  } catch (const JsonTextError& e) {
+    const std::string where =
+        e.line() > 0 ? " at line " + std::to_string(e.line()) + ", column " + std::to_string(e.column()) : "";
+    throw AssetError(file.string(), "/", "bad JSON" + where + ": " + e.reason());
   }
 }
 
@@ -76,6 +103,7 @@ void AssetDatabase::Clear() {
 
 Asset* AssetDatabase::LoadAsset(const std::string& path) {
   if (auto it = assets_.find(path); it != assets_.end()) return it->second.get();
+  CheckInside(path, root_.string(), "/");
   const fs::path file = FileFor(path);
   const std::string fileName = file.string();
   if (!fs::exists(file)) throw AssetError(fileName, "/", "no such asset \"" + path + "\"");
@@ -250,6 +278,9 @@ void AssetDatabase::ReadComponent(const Json& j, SceneObject& o, ReadContext& ct
 
 void AssetDatabase::ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path) {
   if (!j.is_object()) ThrowField(ctx, path, "expected an object of \"[Child/Path:]Type\": {fields}");
+  // Two keys may name one component ("/Hand:Grip" and "Hand:Grip"); reading its fields twice
+  // would leave the first reading's pending references pointing into replaced storage.
+  std::vector<const void*> reached;
   for (auto& [key, fields] : j.items()) {
     const auto colon = key.rfind(':');
     const std::string objPath = colon == std::string::npos ? "" : key.substr(0, colon);
@@ -263,11 +294,15 @@ void AssetDatabase::ApplyOverrides(const Json& j, SceneObject& o, ReadContext& c
     for (auto& c : at->sceneObject()->components())
       if ((target = desc->self(c.get()))) break;
     if (!target) ThrowField(ctx, path + "/" + key, "the object has no " + typeName + " to override");
+    if (std::find(reached.begin(), reached.end(), target) != reached.end())
+      ThrowField(ctx, path + "/" + key, "another key of these overrides already reaches this " + typeName);
+    reached.push_back(target);
     desc->ReadFields(target, fields, ctx, path + "/" + key);
   }
 }
 
 ObjectTree AssetDatabase::BuildScene(World&, const std::string& name) {
+  CheckInside(name, (root_ / "scenes").string(), "/");
   const fs::path file = SceneFile(name);
   if (!fs::exists(file)) throw AssetError(file.string(), "/", "no such scene \"" + name + "\"");
   const Json j = ReadJson(file);

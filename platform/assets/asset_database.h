@@ -47,7 +47,14 @@ class AssetDatabase {
   std::filesystem::path FileFor(const std::string& path) const;
   std::filesystem::path SceneFile(const std::string& name) const;
 
-  // Reads a JSON file; a syntax error names the file and the byte offset.
+  // False for a path that would leave the asset folder: absolute, with a ".." part, or holding
+  // a NUL character (which would cut the file name short).
+  static bool IsInsideAssetFolder(const std::string& path);
+  // Throws AssetError naming `file` and `jsonPath` when `path` is not inside the asset folder.
+  static void CheckInside(const std::string& path, const std::string& file, const std::string& jsonPath);
+
+  // Reads a JSON file; a syntax error, a number out of range or nesting too deep names the
+  // file and the line and column.
   static Json ReadJson(const std::filesystem::path& file);
 
   // Reads an object list (scene "objects" or a prefab "root") into `tree`.

@@ -1,6 +1,7 @@
 #include "platform/assets/registry.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/assets/asset_database.h"
 
@@ -57,6 +58,7 @@ void TypeDesc::ReadFields(void* target, const Json& obj, ReadContext& ctx, const
   if (!obj.is_object()) ThrowField(ctx, path, "expected an object of " + name + " fields, found " + JsonTypeName(obj));
   for (auto& [key, value] : obj.items()) {
     const FieldBase* f = field(key);
+    if (!f && ctx.ignoreUnknownFields) continue;
     if (!f) {
       std::string known;
       for (auto& x : fields) known += (known.empty() ? "" : ", ") + x->name;
@@ -73,13 +75,22 @@ void TypeDesc::RemapFields(void* target, const RefRemapper& map) const {
   for (auto& f : fields) f->Remap(target, map);
 }
 
+Json TypeDesc::WriteFields(const void* target) const {
+  Json obj = Json::object();
+  for (auto& f : fields) obj[f->name] = f->Write(target);
+  return obj;
+}
+
 void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const std::string& path,
                 const char* what) {
   if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > maxCount)
-    ThrowField(ctx, path, std::string("expected ") + what + ", found " + v.dump());
+    ThrowField(ctx, path, std::string("expected ") + what + ", found " + DescribeJson(v));
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) ThrowField(ctx, path + "/" + std::to_string(i), "expected a number");
-    out[i] = v[i].get<float>();
+    const double d = v[i].get<double>();
+    if (d > std::numeric_limits<float>::max() || d < -std::numeric_limits<float>::max())
+      ThrowField(ctx, path + "/" + std::to_string(i), "expected a number within range, found " + v[i].dump());
+    out[i] = static_cast<float>(d);
   }
 }
 
@@ -98,7 +109,7 @@ void FieldIO<Color>::Read(Color& o, const Json& v, ReadContext& c, const std::st
     auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f; };
     const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                     s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!ok) ThrowField(c, p, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + v.dump());
+    if (!ok) ThrowField(c, p, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + DescribeJson(v));
     o = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.f);
     return;
   }
@@ -117,6 +128,7 @@ SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, con
 
 Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath) {
   AssetDatabase* db = ctx.db ? ctx.db : &AssetDatabase::get();
+  AssetDatabase::CheckInside(assetPath, ctx.file, jsonPath);
   if (!db->Exists(assetPath)) ThrowField(ctx, jsonPath, "dangling reference: no asset \"" + assetPath + "\"");
   return db->LoadAsset(assetPath);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/exceptions.h"
+#include "platform/core/json_text.h"
 #include "platform/core/math.h"
 #include "platform/runtime/world.h"
 
@@ -45,6 +47,8 @@ struct ReadContext {
   std::vector<std::function<void()>> fixups;
   // Finds an object of this file by its path of names from a root.
   std::function<SceneObject*(const std::string&)> findObject;
+  // Saved records skip members they no longer have; authored files name every field right.
+  bool ignoreUnknownFields = false;
 };
 
 [[noreturn]] void ThrowField(const ReadContext& ctx, const std::string& path, const std::string& what);
@@ -56,6 +60,8 @@ class FieldBase {
   virtual ~FieldBase() = default;
   virtual void Read(void* self, const Json& v, ReadContext& ctx, const std::string& path) const = 0;
   virtual void Remap(void* self, const RefRemapper& map) const = 0;
+  // The field's value as a file holds it (references write as null: they are not saved).
+  virtual Json Write(const void* self) const = 0;
   std::string name;
 };
 
@@ -76,6 +82,8 @@ class TypeDesc {
   // Reads a JSON object of fields; an unknown field is an error naming what is known.
   void ReadFields(void* target, const Json& obj, ReadContext& ctx, const std::string& path) const;
   void RemapFields(void* target, const RefRemapper& map) const;
+  // Every field by name, as ReadFields reads them back.
+  Json WriteFields(const void* target) const;
 };
 
 // Reads one field value of type F from JSON. Specialised below for each supported kind.
@@ -191,6 +199,7 @@ class MemberField final : public FieldBase {
   void Remap(void* self, const RefRemapper& map) const override {
     FieldIO<F>::Remap(static_cast<T*>(self)->*member_, map);
   }
+  Json Write(const void* self) const override { return FieldIO<F>::Write(static_cast<const T*>(self)->*member_); }
 
  private:
   F T::*member_;
@@ -212,14 +221,30 @@ struct FieldIO<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F,
   static void Read(F& out, const Json& v, ReadContext& ctx, const std::string& path) {
     if (!v.is_number()) ThrowField(ctx, path, "expected a number, found " + JsonTypeName(v));
     if constexpr (std::is_integral_v<F>) {
-      if (!v.is_number_integer() && !v.is_number_unsigned())
+      using L = std::numeric_limits<F>;
+      bool inRange = false;
+      if (v.is_number_unsigned())
+        inRange = v.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+      else if (v.is_number_integer())
+        inRange = v.get<int64_t>() >= static_cast<int64_t>(L::min()) &&
+                  (v.get<int64_t>() <= 0 || static_cast<uint64_t>(v.get<int64_t>()) <= static_cast<uint64_t>(L::max()));
+      else
         ThrowField(ctx, path, "expected a whole number, found " + v.dump());
-      out = v.get<F>();
+      if (!inRange)
+        ThrowField(ctx, path,
+                   "expected a whole number from " + std::to_string(L::min()) + " to " + std::to_string(L::max()) +
+                       ", found " + v.dump());
+      out = v.is_number_unsigned() ? static_cast<F>(v.get<uint64_t>()) : static_cast<F>(v.get<int64_t>());
     } else {
-      out = v.get<F>();
+      // A double beyond the float range has no float value.
+      const double d = v.get<double>();
+      if (d > static_cast<double>(std::numeric_limits<F>::max()) || d < -static_cast<double>(std::numeric_limits<F>::max()))
+        ThrowField(ctx, path, "expected a number within range, found " + v.dump());
+      out = static_cast<F>(d);
     }
   }
   static void Remap(F&, const RefRemapper&) {}
+  static Json Write(const F& v) { return Json(v); }
 };
 
 template <>
@@ -229,6 +254,7 @@ struct FieldIO<bool> {
     out = v.get<bool>();
   }
   static void Remap(bool&, const RefRemapper&) {}
+  static Json Write(bool v) { return Json(v); }
 };
 
 template <>
@@ -238,6 +264,7 @@ struct FieldIO<std::string> {
     out = v.get<std::string>();
   }
   static void Remap(std::string&, const RefRemapper&) {}
+  static Json Write(const std::string& v) { return Json(v); }
 };
 
 void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const std::string& path,
@@ -249,6 +276,7 @@ struct FieldIO<Vec2> {
     ReadFloats(&o.x, 2, 2, v, c, p, "[x, y]");
   }
   static void Remap(Vec2&, const RefRemapper&) {}
+  static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
 };
 template <>
 struct FieldIO<Vec3> {
@@ -256,6 +284,7 @@ struct FieldIO<Vec3> {
     ReadFloats(&o.x, 3, 3, v, c, p, "[x, y, z]");
   }
   static void Remap(Vec3&, const RefRemapper&) {}
+  static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
 struct FieldIO<Vec4> {
@@ -263,18 +292,21 @@ struct FieldIO<Vec4> {
     ReadFloats(&o.x, 4, 4, v, c, p, "[x, y, z, w]");
   }
   static void Remap(Vec4&, const RefRemapper&) {}
+  static Json Write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
 };
 // [x, y, z] euler degrees, or [x, y, z, w] quaternion.
 template <>
 struct FieldIO<Quat> {
   static void Read(Quat& o, const Json& v, ReadContext& c, const std::string& p);
   static void Remap(Quat&, const RefRemapper&) {}
+  static Json Write(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
 };
 // [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldIO<Color> {
   static void Read(Color& o, const Json& v, ReadContext& c, const std::string& p);
   static void Remap(Color&, const RefRemapper&) {}
+  static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
 
 template <class E>
@@ -303,6 +335,7 @@ struct FieldIO<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
   }
   static void Remap(E&, const RefRemapper&) {}
+  static Json Write(E v) { return Json(static_cast<int64_t>(v)); }
 };
 
 template <class F>
@@ -315,6 +348,11 @@ struct FieldIO<std::vector<F>> {
   }
   static void Remap(std::vector<F>& v, const RefRemapper& map) {
     for (auto& x : v) FieldIO<F>::Remap(x, map);
+  }
+  static Json Write(const std::vector<F>& v) {
+    Json a = Json::array();
+    for (const auto& x : v) a.push_back(FieldIO<F>::Write(x));
+    return a;
   }
 };
 
@@ -331,6 +369,11 @@ struct FieldIO<std::vector<bool>> {
     }
   }
   static void Remap(std::vector<bool>&, const RefRemapper&) {}
+  static Json Write(const std::vector<bool>& v) {
+    Json a = Json::array();
+    for (bool b : v) a.push_back(b);
+    return a;
+  }
 };
 
 namespace detail {
@@ -356,7 +399,7 @@ struct FieldIO<Ref<T>> {
     out.reset();
     if (v.is_null()) return;
     if (!v.is_object() || (!v.contains("object") && !v.contains("asset")))
-      ThrowField(ctx, path, "expected null, {\"object\": path} or {\"asset\": path}, found " + v.dump());
+      ThrowField(ctx, path, "expected null, {\"object\": path} or {\"asset\": path}, found " + DescribeJson(v));
     int index = 0;
     if (v.contains("index")) {
       if (!v["index"].is_number_integer()) ThrowField(ctx, path + "/index", "expected a whole number");
@@ -393,6 +436,7 @@ struct FieldIO<Ref<T>> {
     });
   }
   static void Remap(Ref<T>& r, const RefRemapper& map) { map.Remap(r); }
+  static Json Write(const Ref<T>&) { return nullptr; }
 };
 
 // Any other class type must be a registered struct.
@@ -413,6 +457,7 @@ struct FieldIO<F, std::enable_if_t<std::is_class_v<F> && !std::is_base_of_v<Obje
   static void Remap(F& v, const RefRemapper& map) {
     if (const TypeDesc* d = TypeRegistry::get().Find(typeid(F))) d->RemapFields(&v, map);
   }
+  static Json Write(const F& v) { return Desc(nullptr, "").WriteFields(&v); }
 };
 
 }  // namespace platform

@@ -11,12 +11,15 @@ class Exception : public std::runtime_error {
   virtual const char* kind() const noexcept { return "Exception"; }
 };
 
-#define PLATFORM_EXCEPTION(Name, Base)                                      \
-  class Name : public Base {                                                \
-   public:                                                                  \
-    explicit Name(const std::string& message = "") : Base(message) {}       \
-    const char* kind() const noexcept override { return #Name; }            \
+// Declares an error kind: a class `Name` under `Base` (this family) whose kind() is its own name.
+// Platform and game declare theirs the same way, so the frame loop reports every one by name.
+#define PLATFORM_EXCEPTION_WITH_MESSAGE(Name, Base, DefaultMessage)                 \
+  class Name : public Base {                                                        \
+   public:                                                                          \
+    explicit Name(const std::string& message = DefaultMessage) : Base(message) {}   \
+    const char* kind() const noexcept override { return #Name; }                    \
   };
+#define PLATFORM_EXCEPTION(Name, Base) PLATFORM_EXCEPTION_WITH_MESSAGE(Name, Base, "")
 
 PLATFORM_EXCEPTION(ArgumentException, Exception)
 PLATFORM_EXCEPTION(ArgumentNullException, ArgumentException)

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/core/math.h"
+
 namespace platform::gui {
 
 // Screen rectangle in pixels, origin at the top-left corner.
@@ -9,18 +11,21 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter };
+enum class TextAnchor { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter, UpperRight };
 
 struct GUIStyle {
   int fontSize = 0;  // 0: the backend's default size
   TextAnchor alignment = TextAnchor::UpperLeft;
+  Color textColor = Color::white();
+  // An outline around the text in this colour; none while fully clear.
+  Color outlineColor = Color::clear();
 };
 
 // The styles the drawing calls use when given none.
 struct GUISkin {
-  GUIStyle label{0, TextAnchor::UpperLeft};
-  GUIStyle box{0, TextAnchor::UpperCenter};
-  GUIStyle button{0, TextAnchor::MiddleCenter};
+  GUIStyle label{0, TextAnchor::UpperLeft, Color::white()};
+  GUIStyle box{0, TextAnchor::UpperCenter, Color::white()};
+  GUIStyle button{0, TextAnchor::MiddleCenter, Color::white()};
 };
 
 // Where immediate-mode drawing goes: the window (Dear ImGui), a recording for tests, or nowhere.

@@ -5,6 +5,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace platform::gui {
@@ -14,6 +15,11 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kDefaultFontSize = 18.f;
 // Atlas size: text drawn larger is scaled from it, so keep it near the sizes the GUI uses.
 constexpr float kAtlasFontSize = 48.f;
+
+unsigned ToImColor(const Color& c) {
+  auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
 }  // namespace
 
 ImGuiBackend::~ImGuiBackend() { Shutdown(); }
@@ -124,13 +130,23 @@ void ImGuiBackend::Text(const Rect& r, const std::string& text, const GUIStyle& 
   switch (style.alignment) {
     case TextAnchor::UpperLeft: break;
     case TextAnchor::UpperCenter: pos.x = r.x + (r.width - extent.x) * 0.5f; break;
+    case TextAnchor::UpperRight: pos.x = r.x + r.width - extent.x; break;
     case TextAnchor::MiddleLeft: pos.y = r.y + (r.height - extent.y) * 0.5f; break;
     case TextAnchor::MiddleCenter:
       pos.x = r.x + (r.width - extent.x) * 0.5f;
       pos.y = r.y + (r.height - extent.y) * 0.5f;
       break;
   }
-  ImGui::GetForegroundDrawList()->AddText(font_, size, pos, colour, text.c_str());
+  auto* dl = ImGui::GetForegroundDrawList();
+  if (style.outlineColor.a > 0) {
+    // Eight copies around the text read as an outline at every size.
+    const float d = std::max(1.f, size / 18.f);
+    const unsigned outline = ToImColor(style.outlineColor);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (dx || dy) dl->AddText(font_, size, ImVec2(pos.x + dx * d, pos.y + dy * d), outline, text.c_str());
+  }
+  dl->AddText(font_, size, pos, colour, text.c_str());
 }
 
 void ImGuiBackend::Box(const Rect& r, const std::string& caption, const GUIStyle& style) {
@@ -158,7 +174,7 @@ bool ImGuiBackend::Button(const Rect& r, const std::string& caption, const GUISt
 
 void ImGuiBackend::Label(const Rect& r, const std::string& text, const GUIStyle& style) {
   if (!inFrame_) return;
-  Text(r, text, style, IM_COL32(255, 255, 255, 255));
+  Text(r, text, style, ToImColor(style.textColor));
 }
 
 int ImGuiBackend::screenWidth() const {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/core/exceptions.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 
 namespace platform {
 
@@ -22,21 +22,7 @@ State& S() {
   static State s;
   return s;
 }
-struct ScreenSize {
-  int w = Screen::DefaultWidth, h = Screen::DefaultHeight;
-};
-ScreenSize& Size() {
-  static ScreenSize s;
-  return s;
-}
 }  // namespace
-
-int Screen::width() { return Size().w; }
-int Screen::height() { return Size().h; }
-void Screen::SetSize(int w, int h) {
-  Size().w = std::max(1, w);
-  Size().h = std::max(1, h);
-}
 
 bool Input::GetPointerDown() { return S().pressed; }
 bool Input::GetPointer() { return S().down; }

@@ -1,7 +1,7 @@
 #include "platform/input/joystick.h"
 
 #include "platform/input/input.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 
 namespace platform {
 

@@ -36,6 +36,8 @@ class Joystick : public Component {
   void SetScripted(const Vec2& direction, bool dragging);
   void ClearScripted();
   bool isScripted() const { return scripted_; }
+  Vec2 scriptedDirection() const { return scriptedDirection_; }
+  bool scriptedDragging() const { return scriptedDragging_; }
 
   // Presses for which this answers true start no drag (the UI layer installs one so a
   // press on a button does not also pull the stick).

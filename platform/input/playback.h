@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,36 @@ struct InputScript {
   static InputScript Parse(const std::string& json, const std::string& fileName = "<script>");
 };
 
-// The devices' state at every frame of a played session.
+// What a played session fed at one frame: the devices, and the joystick when a script steered it.
+struct RecordedFrame {
+  InputState input;
+  // Set while a script steers the joystick directly.
+  std::optional<Vec2> joystick;
+  bool joystickDragging = false;
+  friend bool operator==(const RecordedFrame&, const RecordedFrame&) = default;
+};
+
+// The input of every frame of a played session, kept as the frames where it changed (a long
+// still stretch costs nothing). File form in docs/input.md.
 struct InputRecording {
-  std::vector<InputState> frames;
+  // (first frame, what holds from it on), in frame order; the first starts at frame 0.
+  std::vector<std::pair<int64_t, RecordedFrame>> changes;
+  // What the session was played on (the game's build, seed, level...), as named texts; written
+  // as "session" and read back as it was. Empty for a recording that names nothing.
+  std::map<std::string, std::string> session;
+
+  int64_t frameCount() const { return frameCount_; }
+  // What frame `frame` (0 .. frameCount - 1) was fed.
+  const RecordedFrame& At(int64_t frame) const;
+  void Append(const RecordedFrame& f);
+
   void Save(const std::filesystem::path& file) const;
+  // Throws AssetError naming the file, the JSON path and what was expected.
   static InputRecording Load(const std::filesystem::path& file);
+  static InputRecording Parse(const std::string& json, const std::string& fileName = "<recording>");
+
+ private:
+  int64_t frameCount_ = 0;
 };
 
 // Feeds the input at the start of every frame from a script or a recording, or records
@@ -66,11 +92,14 @@ class InputPlayer : public WorldModule {
 
  private:
   void ApplyScript();
+  void ApplyJoystick(const RecordedFrame& f);
   Mode mode_;
   InputScript script_;
   size_t nextStep_ = 0;
   InputState scripted_;
   InputRecording recording_;
+  size_t nextChange_ = 0;
+  bool steeredJoystick_ = false;
   int64_t frame_ = 0;
 };
 

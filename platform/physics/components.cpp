@@ -1,22 +1,14 @@
 #include <cmath>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_registry.h"
 #include "platform/physics/physics_world.h"
 
 namespace platform {
 
 namespace {
-// The module of the component's world; null for template objects.
-PhysicsWorld* ModuleOf(const Component& c) {
-  SceneObject* o = c.sceneObject();
-  if (!o || o->isTemplate() || !o->world()) return nullptr;
-  return &PhysicsWorld::Of(*o->world());
-}
-PhysicsWorld* ExistingModuleOf(const Component& c) {
-  SceneObject* o = c.sceneObject();
-  if (!o || o->isTemplate() || !o->world()) return nullptr;
-  return o->world()->GetModule<PhysicsWorld>();
-}
+PhysicsRegistry* ModuleOf(const Component& c) { return PhysicsRegistry::Of(c); }
+PhysicsRegistry* ExistingModuleOf(const Component& c) { return PhysicsRegistry::Existing(c); }
 }  // namespace
 
 // ---- colliders ----

@@ -159,6 +159,7 @@ class BoxCollider : public Collider {
  private:
   friend class Collider;
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   Vec3 _size{1, 1, 1};
 };
 
@@ -175,6 +176,7 @@ class SphereCollider : public Collider {
  private:
   friend class Collider;
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   float _radius = 0.5f;
 };
 
@@ -198,6 +200,7 @@ class CapsuleCollider : public Collider {
  private:
   friend class Collider;
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   float _radius = 0.5f;
   float _height = 2.f;
   int _direction = 1;
@@ -218,6 +221,7 @@ class MeshCollider : public Collider {
  private:
   friend class Collider;
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   std::vector<Vec3> _vertices;
   std::vector<int> _triangles;
 };
@@ -290,6 +294,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   float _mass = 1.f;
   float _drag = 0.f;
   float _angularDrag = 0.05f;
@@ -345,6 +350,7 @@ class ConeTwistJoint : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class PhysicsRegistry;
   Ref<RigidBody> _connectedBody;
   Vec3 _anchor{0, 0, 0};
   Vec3 _axis{0, 1, 0};

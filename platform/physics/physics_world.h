@@ -8,6 +8,8 @@ namespace platform {
 
 // The simulation of one world. It steps after the per-step callbacks of each fixed step,
 // writes the bodies' poses back to their transforms and then raises the contact callbacks.
+// This is what game code calls (settings, layers, ignored pairs, rays and overlaps); the
+// components join the simulation through PhysicsRegistry instead.
 class PhysicsWorld : public WorldModule {
  public:
   PhysicsWorld();
@@ -43,36 +45,10 @@ class PhysicsWorld : public WorldModule {
   size_t bodyCount() const;
   size_t colliderCount() const;
 
-  // --- used by the components ---
-  void Add(Collider& c);
-  void Remove(Collider& c);
-  void Add(RigidBody& b);
-  void Remove(RigidBody& b);
-  void Add(ConeTwistJoint& j);
-  void Remove(ConeTwistJoint& j);
-  void ShapeChanged(Collider& c);
-  void BodyChanged(RigidBody& b);
-  void JointChanged(ConeTwistJoint& j);
-  bool Holds(const Collider& c) const;
-  bool Holds(const RigidBody& b) const;
-  bool Holds(const ConeTwistJoint& j) const;
-  void GetBounds(const Collider& c, Vec3& min, Vec3& max) const;
-
-  Vec3 Velocity(const RigidBody& b) const;
-  void SetVelocity(RigidBody& b, const Vec3& v);
-  Vec3 AngularVelocity(const RigidBody& b) const;
-  void SetAngularVelocity(RigidBody& b, const Vec3& radians);
-  bool BodyPose(const RigidBody& b, Vec3& p, Quat& q) const;
-  void AddForce(RigidBody& b, const Vec3& f, ForceMode mode);
-  void AddTorque(RigidBody& b, const Vec3& t, ForceMode mode);
-  void AddForceAtPosition(RigidBody& b, const Vec3& f, const Vec3& at, ForceMode mode);
-  void MoveKinematic(RigidBody& b, const Vec3* p, const Quat* q);
-  bool IsSleeping(const RigidBody& b) const;
-  void SetSleeping(RigidBody& b, bool sleep);
-
   struct Impl;
 
  private:
+  friend class PhysicsRegistry;  // the components' side of this module (physics_registry.h)
   std::unique_ptr<Impl> impl_;
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/time.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 #include "platform/runtime/scene_object.h"
 
 namespace platform {

@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
-#include "platform/core/log.h"
-#include "platform/fx/particles.h"
-#include "platform/input/screen.h"
 #include "platform/render/camera.h"
+#include "platform/render/debug_draw.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/png.h"
-#include "platform/render/renderer.h"
-#include "platform/runtime/world.h"
-#include "platform/ui/font.h"
-#include "platform/ui/geometry.h"
+#include "platform/render/sprite.h"
+#include "platform/runtime/frame_stats.h"
+#include "platform/runtime/transform.h"
 
 namespace platform {
 
@@ -31,6 +30,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in mat3 iNormal;
+layout(location = 10) in vec4 aColor;
 uniform mat4 uVP;
 uniform mat4 uLightVP;
 out vec3 vNormal;
@@ -40,7 +40,7 @@ void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
   vNormal = iNormal * aNormal;
   vLight = uLightVP * world;
-  vColor = iColor;
+  vColor = iColor * aColor;
   gl_Position = uVP * world;
 }
 )";
@@ -190,13 +190,14 @@ bool InView(const Bounds& b, const Mat4& vp) {
   return true;
 }
 
-struct DrawItem {
-  Renderer* renderer;
-  Mesh* mesh;  // null for sprites
-  Mat4 model;
-  Color color;
+// Vertex attribute of per-vertex colours; meshes without them read the constant white.
+constexpr GLuint kColorAttrib = 10;
+
+// One see-through thing: a mesh or a ground sprite, drawn back to front.
+struct TransparentItem {
+  const MeshDraw* mesh;
+  const SpriteDraw* sprite;
   float distance;
-  Bounds box{};
 };
 
 }  // namespace
@@ -207,6 +208,7 @@ struct GLRenderer::Impl {
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fboW = 0, fboH = 0;
   GLuint white = 0, font = 0;
+  const uint8_t* fontPixels = nullptr;  // the atlas the font texture was made from
   GLuint streamVao = 0, streamVbo = 0, streamIbo = 0;
   std::unordered_map<const Mesh*, GPUMesh> meshes;
   std::unordered_map<const Sprite*, GPUTexture> textures;
@@ -219,6 +221,12 @@ struct GLRenderer::Impl {
   GLint depthLightVP = -1, quadMvp = -1, quadTex = -1;
   GLuint instanceVbo = 0;
   std::vector<Instance> instances;
+  DrawList list;
+  // This frame's view.
+  Mat4 vp{1}, lightVP{1};
+  Vec3 eye{0}, lightDir{0, -1, 0};
+  bool shadows = false;
+  const Light* light = nullptr;
 
   ~Impl() {
     for (auto& [_, m] : meshes) {
@@ -277,13 +285,17 @@ struct GLRenderer::Impl {
       glGenBuffers(1, &g.vbo);
       glGenBuffers(1, &g.ibo);
     }
-    std::vector<float> data;
-    data.reserve(m.vertexCount() * 6);
     const auto& v = m.vertices();
     const auto& n = m.normals();
+    const auto& c = m.colors();
+    const bool colored = !c.empty() && c.size() == v.size();
+    const GLsizei stride = (colored ? 10 : 6) * sizeof(float);
+    std::vector<float> data;
+    data.reserve(m.vertexCount() * (colored ? 10 : 6));
     for (size_t i = 0; i < v.size(); ++i) {
       const Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
       data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z});
+      if (colored) data.insert(data.end(), {c[i].r, c[i].g, c[i].b, c[i].a});
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -292,9 +304,15 @@ struct GLRenderer::Impl {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.triangles().size() * sizeof(uint32_t)),
                  m.triangles().data(), GL_DYNAMIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    if (colored) {
+      glEnableVertexAttribArray(kColorAttrib);
+      glVertexAttribPointer(kColorAttrib, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    } else {
+      glDisableVertexAttribArray(kColorAttrib);
+    }
     for (GLuint a = 2; a <= 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -415,8 +433,6 @@ bool GLRenderer::Init(std::string& error) {
 
   const uint8_t px[4] = {255, 255, 255, 255};
   I.white = I.MakeTexture(1, 1, px, false);
-  const Font& f = Font::get();
-  I.font = I.MakeTexture(f.atlasWidth(), f.atlasHeight(), f.atlasPixels(), false);
 
   glGenVertexArrays(1, &I.streamVao);
   glGenBuffers(1, &I.streamVbo);
@@ -438,124 +454,88 @@ bool GLRenderer::Init(std::string& error) {
   return true;
 }
 
+namespace {
+
+// The lighting flags of a mesh in the lit passes: bit 0 takes shadows, bit 1 is unlit.
+int LitFlags(const MeshDraw& d, bool shadowsOn) {
+  return (shadowsOn && d.receiveShadows ? 1 : 0) | (d.unlit ? 2 : 0);
+}
+
+}  // namespace
+
+// Items sharing a mesh (and lighting flags) go out in one instanced call each. Sorted by
+// flags, mesh id and object id, the order is the same in every run.
+void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool sort) {
+  auto& I = *impl_;
+  if (items.empty()) return;
+  const bool shadowsOn = I.shadows;
+  auto flags = [lit, shadowsOn](const MeshDraw* d) { return lit ? LitFlags(*d, shadowsOn) : 0; };
+  if (sort)
+    std::sort(items.begin(), items.end(), [&](const MeshDraw* a, const MeshDraw* b) {
+      return std::make_tuple(flags(a), a->meshId, a->objectId) < std::make_tuple(flags(b), b->meshId, b->objectId);
+    });
+  I.instances.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MeshDraw& d = *items[i];
+    Instance& in = I.instances[i];
+    std::memcpy(in.model, &d.model[0][0], sizeof in.model);
+    in.color[0] = d.color.r;
+    in.color[1] = d.color.g;
+    in.color[2] = d.color.b;
+    in.color[3] = d.color.a;
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    std::memcpy(in.normal, &nm[0][0], sizeof in.normal);
+  }
+  I.UploadInstances();
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    while (j < items.size() && items[j]->mesh == items[i]->mesh && flags(items[j]) == flags(items[i])) ++j;
+    auto& g = I.Upload(*items[i]->mesh);
+    I.BindInstances(g, i);
+    if (lit) {
+      const int f = flags(items[i]);
+      glUniform1i(I.mu.shadowOn, f & 1);
+      glUniform1i(I.mu.unlit, (f & 2) ? 1 : 0);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+    i = j;
+  }
+}
+
 void GLRenderer::Render(World& world, int width, int height) {
+  FrameStats::Scope cost(FrameSystem::Rendering);
+  Camera* cam = Camera::main();
+  if (cam) cam->SetPixelSize(std::max(1, width), std::max(1, height));
+  CollectDrawList(world, cam, impl_->list);
+  Draw(impl_->list, cam, width, height);
+}
+
+void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int height) {
   auto& I = *impl_;
   ++I.frame;
   stats_ = Stats{};
   width = std::max(1, width);
   height = std::max(1, height);
   I.EnsureTarget(width, height);
+  if (list.font.pixels && list.font.pixels != I.fontPixels) {
+    if (I.font) glDeleteTextures(1, &I.font);
+    I.font = I.MakeTexture(list.font.width, list.font.height, list.font.pixels, false);
+    I.fontPixels = list.font.pixels;
+  }
 
-  Camera* cam = Camera::main();
   Light* light = Light::main();
-  if (cam) cam->SetPixelSize(width, height);
+  I.light = light;
+  I.eye = cam ? cam->transform()->position() : Vec3(0);
+  I.vp = cam ? cam->projectionMatrix() * cam->viewMatrix() : Mat4(1);
+  I.lightDir = light ? glm::normalize(light->direction()) : glm::normalize(Vec3(-0.3f, -1, 0.4f));
+  I.shadows = light && light->_shadows && cam;
+  I.lightVP = Mat4(1);
 
-  // Gather what is drawn.
-  std::vector<DrawItem> opaque, transparent;
-  const Vec3 eye = cam ? cam->transform()->position() : Vec3(0);
-  for (MeshRenderer* r : world.FindAll<MeshRenderer>()) {
-    if (!r->enabled()) continue;
-    Mesh* m = r->drawnMesh();
-    if (!m || m->triangles().empty()) continue;
-    DrawItem d{r, m, r->transform()->localToWorldMatrix(), r->drawColor(), 0};
-    if (d.color.a <= 0) continue;
-    d.box = m->bounds().Transformed(d.model);
-    if (r->drawTransparent()) {
-      d.distance = glm::length(Vec3(d.model[3]) - eye);
-      transparent.push_back(d);
-    } else {
-      opaque.push_back(d);
-    }
-  }
-  for (SpriteRenderer* s : world.FindAll<SpriteRenderer>()) {
-    if (!s->enabled()) continue;
-    MaterialPropertyBlock b;
-    s->GetPropertyBlock(b);
-    const Color c = b.HasColor(kBaseColor) ? b.GetColor(kBaseColor) : s->color();
-    if (c.a <= 0) continue;
-    const Mat4 m = s->transform()->localToWorldMatrix();
-    // Sorting order first, then distance, so markings drawn over markings stay put.
-    transparent.push_back({s, nullptr, m, c, glm::length(Vec3(m[3]) - eye) - 1000.f * static_cast<float>(s->_sortingOrder)});
-  }
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+  std::vector<const MeshDraw*> opaque;
+  for (const MeshDraw& d : list.meshes)
+    if (!d.transparent) opaque.push_back(&d);
 
-  // Items sharing a mesh (and lighting flags) go out in one instanced call each.
-  auto DrawInstanced = [&I](std::vector<const DrawItem*>& items, bool lit, bool shadowsOn = false, bool sort = true) {
-    if (items.empty()) return;
-    auto key = [lit, shadowsOn](const DrawItem* d) {
-      const int flags = lit ? (shadowsOn && d->renderer->receiveShadows() ? 1 : 0) |
-                                  (d->renderer->sharedMaterial()->unlit() ? 2 : 0)
-                            : 0;
-      return std::make_pair(static_cast<const void*>(d->mesh), flags);
-    };
-    if (sort)
-      std::stable_sort(items.begin(), items.end(), [&](const DrawItem* a, const DrawItem* b) { return key(a) < key(b); });
-    I.instances.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-      const DrawItem& d = *items[i];
-      Instance& in = I.instances[i];
-      std::memcpy(in.model, &d.model[0][0], sizeof in.model);
-      in.color[0] = d.color.r;
-      in.color[1] = d.color.g;
-      in.color[2] = d.color.b;
-      in.color[3] = d.color.a;
-      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-      std::memcpy(in.normal, &nm[0][0], sizeof in.normal);
-    }
-    I.UploadInstances();
-    for (size_t i = 0; i < items.size();) {
-      size_t j = i + 1;
-      while (j < items.size() && key(items[j]) == key(items[i])) ++j;
-      auto& g = I.Upload(*items[i]->mesh);
-      I.BindInstances(g, i);
-      if (lit) {
-        const int flags = key(items[i]).second;
-        glUniform1i(I.mu.shadowOn, flags & 1);
-        glUniform1i(I.mu.unlit, (flags & 2) ? 1 : 0);
-      }
-      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
-      i = j;
-    }
-  };
-
-  // Shadow map around where the camera looks.
-  Mat4 lightVP(1);
-  Vec3 lightDir = light ? glm::normalize(light->direction()) : glm::normalize(Vec3(-0.3f, -1, 0.4f));
-  const bool shadows = light && light->_shadows && cam;
-  if (shadows) {
-    const Vec3 f = cam->transform()->forward();
-    Vec3 focus = eye + f * 12.f;
-    if (f.y < -0.05f) focus = eye + f * std::min(60.f, -eye.y / f.y);
-    const float d = std::max(1.f, light->_shadowDistance);
-    // Snap the focus to shadow texels so edges do not crawl as the camera moves.
-    const float texel = 2 * d / kShadowSize;
-    const Vec3 up = std::fabs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 view = glm::lookAt(Vec3(0) - lightDir, Vec3(0), up);
-    Vec3 fl = Vec3(view * Vec4(focus, 1));
-    fl.x = std::floor(fl.x / texel) * texel;
-    fl.y = std::floor(fl.y / texel) * texel;
-    const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(fl, 1));
-    view = glm::lookAt(snapped - lightDir * 80.f, snapped, up);
-    lightVP = glm::ortho(-d, d, -d, d, 1.f, 200.f) * view;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.f, 4.f);
-    glUseProgram(I.depthProg);
-    glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &lightVP[0][0]);
-    std::vector<const DrawItem*> casters;
-    for (auto& d2 : opaque)
-      if (d2.renderer->castShadows() && InView(d2.box, lightVP)) casters.push_back(&d2);
-    stats_.shadowCasters = static_cast<int>(casters.size());
-    DrawInstanced(casters, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-  }
+  if (I.shadows) ShadowPass(opaque, *cam, *light);
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
   glViewport(0, 0, width, height);
@@ -564,103 +544,172 @@ void GLRenderer::Render(World& world, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   if (cam) {
-    const Mat4 vp = cam->projectionMatrix() * cam->viewMatrix();
-    // Our view flips Z, which turns front faces clockwise on screen.
-    glFrontFace(GL_CW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glUseProgram(I.meshProg);
-    const Color lc = light ? light->_color : Color(1, 1, 1, 1);
-    const float li = light ? light->_intensity : 1.f;
-    const Color amb = light ? light->_ambient : Color(0.6f, 0.6f, 0.65f, 1);
-    const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * li * 0.55f;
-    const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
-    glUniform3fv(I.mu.lightDir, 1, &lightDir[0]);
-    glUniform3fv(I.mu.lightColor, 1, &lcol[0]);
-    glUniform3fv(I.mu.ambient, 1, &acol[0]);
-    glUniform1f(I.mu.strength, light ? light->_shadowStrength : 0.f);
-    glUniformMatrix4fv(I.mu.lightVP, 1, GL_FALSE, &lightVP[0][0]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, I.shadowTex);
-    glUniform1i(I.mu.shadow, 0);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    std::vector<const DrawItem*> visible;
-    for (auto& d : opaque)
-      if (InView(d.box, vp)) visible.push_back(&d);
-    stats_.meshes = static_cast<int>(visible.size());
-    glUniformMatrix4fv(I.mu.vp, 1, GL_FALSE, &vp[0][0]);
-    DrawInstanced(visible, true, shadows);
+    OpaquePass(opaque);
+    TransparentPass(list);
+    ParticlePass(list, *cam);
+  }
+  UIPass(list, width, height);
+  if (cam) DebugPass(list);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  if (overlay) overlay();
+  glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
+  if (I.frame % 60 == 0) I.Purge();
+  // The lines were for this frame.
+  DebugDraw::Clear();
+}
 
-    // See-through things back to front, without writing depth.
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    for (auto& d : transparent) {
-      if (d.mesh) {
-        if (!InView(d.box, vp)) continue;
-        glUseProgram(I.meshProg);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, I.shadowTex);
-        std::vector<const DrawItem*> one{&d};
-        DrawInstanced(one, true, shadows, false);
-        ++stats_.transparent;
-      } else {
-        auto* s = static_cast<SpriteRenderer*>(d.renderer);
-        const float hw = s->_size.x * 0.5f, hh = s->_size.y * 0.5f;
-        const Vec4 c{d.color.r, d.color.g, d.color.b, d.color.a};
-        std::vector<UIVertex> v = {{{-hw, 0, -hh}, {0, 1}, c}, {{hw, 0, -hh}, {1, 1}, c}, {{hw, 0, hh}, {1, 0}, c},
-                                   {{-hw, 0, hh}, {0, 0}, c}};
-        std::vector<uint32_t> idx = {0, 1, 2, 0, 2, 3};
-        glUseProgram(I.quadProg);
-        const Mat4 mvp = vp * d.model;
-        glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &mvp[0][0]);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, I.TextureOf(s->sprite()));
-        glUniform1i(I.quadTex, 0);
-        I.Stream(v, idx);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-        ++stats_.sprites;
-      }
-    }
+// The shadow map around where the camera looks.
+void GLRenderer::ShadowPass(std::vector<const MeshDraw*>& opaque, const Camera& cam, const Light& light) {
+  auto& I = *impl_;
+  const Vec3 f = cam.transform()->forward();
+  Vec3 focus = I.eye + f * 12.f;
+  if (f.y < -0.05f) focus = I.eye + f * std::min(60.f, -I.eye.y / f.y);
+  const float d = std::max(1.f, light._shadowDistance);
+  // Snap the focus to shadow texels so edges do not crawl as the camera moves.
+  const float texel = 2 * d / kShadowSize;
+  const Vec3 up = std::fabs(I.lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 view = glm::lookAt(Vec3(0) - I.lightDir, Vec3(0), up);
+  Vec3 fl = Vec3(view * Vec4(focus, 1));
+  fl.x = std::floor(fl.x / texel) * texel;
+  fl.y = std::floor(fl.y / texel) * texel;
+  const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(fl, 1));
+  view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
+  I.lightVP = glm::ortho(-d, d, -d, d, 1.f, 200.f) * view;
 
-    // Particles: camera-facing quads, one batch per picture.
-    const Vec3 right = cam->transform()->right(), upv = cam->transform()->up();
-    std::unordered_map<const Sprite*, std::pair<std::vector<UIVertex>, std::vector<uint32_t>>> batches;
-    for (ParticleEffect* e : world.FindAll<ParticleEffect>()) {
-      if (!e->enabled() || e->particles().empty()) continue;
-      auto& [v, idx] = batches[e->_sprite ? e->_sprite.get() : &I.particleSprite];
-      for (auto& p : e->particles()) {
-        const Vec3 c = e->WorldPosition(p);
-        const Color col = e->ColorOf(p);
-        const Vec4 cv{col.r, col.g, col.b, col.a};
-        const float h = p.size * 0.5f;
-        const uint32_t b = static_cast<uint32_t>(v.size());
-        v.push_back({c + (-right - upv) * h, {0, 1}, cv});
-        v.push_back({c + (right - upv) * h, {1, 1}, cv});
-        v.push_back({c + (right + upv) * h, {1, 0}, cv});
-        v.push_back({c + (-right + upv) * h, {0, 0}, cv});
-        idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-        ++stats_.particles;
-      }
-    }
-    glUseProgram(I.quadProg);
-    glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &vp[0][0]);
-    glUniform1i(I.quadTex, 0);
-    for (auto& [sprite, b] : batches) {
+  glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  glUseProgram(I.depthProg);
+  glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &I.lightVP[0][0]);
+  std::vector<const MeshDraw*> casters;
+  for (const MeshDraw* m : opaque)
+    if (m->castShadows && InView(m->box, I.lightVP)) casters.push_back(m);
+  stats_.shadowCasters = static_cast<int>(casters.size());
+  DrawMeshes(casters, false);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GLRenderer::UseLitProgram(const Light* light) {
+  auto& I = *impl_;
+  glUseProgram(I.meshProg);
+  const Color lc = light ? light->_color : Color(1, 1, 1, 1);
+  const float li = light ? light->_intensity : 1.f;
+  const Color amb = light ? light->_ambient : Color(0.6f, 0.6f, 0.65f, 1);
+  const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * li * 0.55f;
+  const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
+  glUniform3fv(I.mu.lightDir, 1, &I.lightDir[0]);
+  glUniform3fv(I.mu.lightColor, 1, &lcol[0]);
+  glUniform3fv(I.mu.ambient, 1, &acol[0]);
+  glUniform1f(I.mu.strength, light ? light->_shadowStrength : 0.f);
+  glUniformMatrix4fv(I.mu.lightVP, 1, GL_FALSE, &I.lightVP[0][0]);
+  glUniformMatrix4fv(I.mu.vp, 1, GL_FALSE, &I.vp[0][0]);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, I.shadowTex);
+  glUniform1i(I.mu.shadow, 0);
+  // Meshes without vertex colours read this.
+  glVertexAttrib4f(kColorAttrib, 1, 1, 1, 1);
+}
+
+void GLRenderer::OpaquePass(std::vector<const MeshDraw*>& opaque) {
+  auto& I = *impl_;
+  // Our view flips Z, which turns front faces clockwise on screen.
+  glFrontFace(GL_CW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  UseLitProgram(I.light);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  std::vector<const MeshDraw*> visible;
+  for (const MeshDraw* d : opaque)
+    if (InView(d->box, I.vp)) visible.push_back(d);
+  stats_.meshes = static_cast<int>(visible.size());
+  DrawMeshes(visible, true);
+}
+
+// See-through meshes and ground sprites back to front, without writing depth.
+void GLRenderer::TransparentPass(const DrawList& list) {
+  auto& I = *impl_;
+  std::vector<TransparentItem> items;
+  for (const MeshDraw& d : list.meshes)
+    if (d.transparent) items.push_back({&d, nullptr, glm::length(Vec3(d.model[3]) - I.eye)});
+  for (const SpriteDraw& s : list.sprites)
+    // Sorting order first, then distance, so markings drawn over markings stay put.
+    items.push_back({nullptr, &s, glm::length(Vec3(s.model[3]) - I.eye) - 1000.f * static_cast<float>(s.sortingOrder)});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  for (const TransparentItem& t : items) {
+    if (t.mesh) {
+      if (!InView(t.mesh->box, I.vp)) continue;
+      UseLitProgram(I.light);
+      std::vector<const MeshDraw*> one{t.mesh};
+      DrawMeshes(one, true, false);
+      ++stats_.transparent;
+    } else {
+      const SpriteDraw& s = *t.sprite;
+      const float hw = s.size.x * 0.5f, hh = s.size.y * 0.5f;
+      const Vec4 c{s.color.r, s.color.g, s.color.b, s.color.a};
+      std::vector<UIVertex> v = {{{-hw, 0, -hh}, {0, 1}, c}, {{hw, 0, -hh}, {1, 1}, c}, {{hw, 0, hh}, {1, 0}, c},
+                                 {{-hw, 0, hh}, {0, 0}, c}};
+      std::vector<uint32_t> idx = {0, 1, 2, 0, 2, 3};
+      glUseProgram(I.quadProg);
+      const Mat4 mvp = I.vp * s.model;
+      glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &mvp[0][0]);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, I.TextureOf(sprite));
-      I.Stream(b.first, b.second);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.second.size()), GL_UNSIGNED_INT, nullptr);
+      glBindTexture(GL_TEXTURE_2D, I.TextureOf(s.sprite));
+      glUniform1i(I.quadTex, 0);
+      I.Stream(v, idx);
+      glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+      ++stats_.sprites;
     }
   }
+}
 
-  // The UI: world-space canvases in the camera's view, screen-space ones in pixels.
-  std::vector<UIDrawList> lists;
-  BuildUIGeometry(cam, lists);
+// Particles: camera-facing quads, one call per picture.
+void GLRenderer::ParticlePass(const DrawList& list, const Camera& cam) {
+  auto& I = *impl_;
+  const Vec3 right = cam.transform()->right(), upv = cam.transform()->up();
+  glUseProgram(I.quadProg);
+  glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &I.vp[0][0]);
+  glUniform1i(I.quadTex, 0);
+  std::vector<UIVertex> v;
+  std::vector<uint32_t> idx;
+  for (const ParticleBatch& batch : list.particles) {
+    if (batch.particles.empty()) continue;
+    v.clear();
+    idx.clear();
+    for (const ParticleQuad& p : batch.particles) {
+      const Vec4 cv{p.color.r, p.color.g, p.color.b, p.color.a};
+      const float h = p.size * 0.5f;
+      const uint32_t b = static_cast<uint32_t>(v.size());
+      v.push_back({p.position + (-right - upv) * h, {0, 1}, cv});
+      v.push_back({p.position + (right - upv) * h, {1, 1}, cv});
+      v.push_back({p.position + (right + upv) * h, {1, 0}, cv});
+      v.push_back({p.position + (-right + upv) * h, {0, 0}, cv});
+      idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+      ++stats_.particles;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, I.TextureOf(batch.sprite ? batch.sprite : &I.particleSprite));
+    I.Stream(v, idx);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+  }
+}
+
+// The UI: world-space canvases in the camera's view, screen-space ones in pixels.
+void GLRenderer::UIPass(const DrawList& list, int width, int height) {
+  auto& I = *impl_;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -669,24 +718,42 @@ void GLRenderer::Render(World& world, int width, int height) {
   glUseProgram(I.quadProg);
   glUniform1i(I.quadTex, 0);
   const Mat4 ortho = glm::ortho(0.f, static_cast<float>(width), 0.f, static_cast<float>(height), -1.f, 1.f);
-  const Mat4 worldVP = cam ? cam->projectionMatrix() * cam->viewMatrix() : Mat4(1);
-  for (auto& l : lists) {
-    const Mat4& m = l.world ? worldVP : ortho;
+  for (const UIDrawList& l : list.ui) {
+    const Mat4& m = l.world ? I.vp : ortho;
     glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &m[0][0]);
     I.Stream(l.vertices, l.indices);
-    for (auto& c : l.commands) {
+    for (const UIDrawCommand& c : l.commands) {
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, c.font ? I.font : I.TextureOf(c.sprite));
+      glBindTexture(GL_TEXTURE_2D, c.font ? (I.font ? I.font : I.white) : I.TextureOf(c.sprite));
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
       stats_.uiTriangles += static_cast<int>(c.indexCount / 3);
     }
   }
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
-  if (overlay) overlay();
-  glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
-  if (I.frame % 60 == 0) I.Purge();
+}
+
+// Debug lines over everything, in world space.
+void GLRenderer::DebugPass(const DrawList& list) {
+  auto& I = *impl_;
+  if (list.lines.empty()) return;
+  std::vector<UIVertex> v;
+  std::vector<uint32_t> idx;
+  for (const DebugLine& l : list.lines) {
+    const uint32_t b = static_cast<uint32_t>(v.size());
+    v.push_back({l.from, {0, 0}, l.color});
+    v.push_back({l.to, {0, 0}, l.color});
+    idx.insert(idx.end(), {b, b + 1});
+  }
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glUseProgram(I.quadProg);
+  glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &I.vp[0][0]);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, I.white);
+  glUniform1i(I.quadTex, 0);
+  I.Stream(v, idx);
+  glDrawElements(GL_LINES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+  stats_.debugLines = static_cast<int>(list.lines.size());
 }
 
 void GLRenderer::BlitToWindow() {

@@ -27,6 +27,7 @@ void Mesh::Clear() {
   vertices_.clear();
   normals_.clear();
   uv_.clear();
+  colors_.clear();
   triangles_.clear();
   blendShapes_.clear();
   bounds_ = Bounds();
@@ -38,6 +39,7 @@ void Mesh::setVertices(std::vector<Vec3> v) {
   // Normals and uvs of another vertex count would be read past their end.
   if (normals_.size() != vertices_.size()) normals_.assign(vertices_.size(), Vec3(0, 1, 0));
   if (uv_.size() != vertices_.size()) uv_.assign(vertices_.size(), Vec2(0));
+  if (!colors_.empty() && colors_.size() != vertices_.size()) colors_.resize(vertices_.size(), Color::white());
   // Triangles pointing past the new vertices are dropped rather than drawn from garbage.
   for (uint32_t i : triangles_)
     if (i >= vertices_.size()) {
@@ -57,6 +59,13 @@ void Mesh::setNormals(std::vector<Vec3> n) {
 void Mesh::setUV(std::vector<Vec2> uv) {
   if (uv.size() != vertices_.size()) throw ArgumentException("Mesh uvs must match the vertex count.");
   uv_ = std::move(uv);
+  ++version_;
+}
+
+void Mesh::setColors(std::vector<Color> c) {
+  if (!c.empty() && c.size() != vertices_.size())
+    throw ArgumentException("Mesh colours must match the vertex count.");
+  colors_ = std::move(c);
   ++version_;
 }
 

@@ -52,13 +52,17 @@ class Mesh : public Object {
   const std::vector<Vec3>& normals() const { return normals_; }
   const std::vector<Vec2>& uv() const { return uv_; }
   const std::vector<uint32_t>& triangles() const { return triangles_; }
+  // One per vertex, multiplied with the renderer's colour; empty (all white) unless set.
+  const std::vector<Color>& colors() const { return colors_; }
   size_t vertexCount() const { return vertices_.size(); }
 
-  // Empties vertices, normals, uvs, triangles and blend shapes.
+  // Empties vertices, normals, uvs, colours, triangles and blend shapes.
   void Clear();
   void setVertices(std::vector<Vec3> v);
   void setNormals(std::vector<Vec3> n);
   void setUV(std::vector<Vec2> uv);
+  // Throws ArgumentException unless empty or one per vertex.
+  void setColors(std::vector<Color> c);
   // Throws ArgumentException when the count is not a multiple of 3 or an index is
   // outside the vertices.
   void setTriangles(std::vector<uint32_t> t);
@@ -95,6 +99,7 @@ class Mesh : public Object {
  private:
   std::vector<Vec3> vertices_, normals_;
   std::vector<Vec2> uv_;
+  std::vector<Color> colors_;
   std::vector<uint32_t> triangles_;
   std::vector<BlendShape> blendShapes_;
   Bounds bounds_;

@@ -2,7 +2,6 @@
 
 #include "platform/input/register.h"
 #include "platform/render/camera.h"
-#include "platform/render/demo.h"
 #include "platform/render/renderer.h"
 
 namespace platform {
@@ -21,7 +20,6 @@ void RegisterRenderTypes() {
   r.Component<Light>("Light");
   r.Component<VirtualCamera>("VirtualCamera");
   r.Component<CameraBrain>("CameraBrain");
-  r.Component<JoystickRunner>("JoystickRunner");
 }
 
 }  // namespace platform

@@ -3,6 +3,6 @@
 namespace platform {
 // Registers the rendering components and assets by name (MeshFilter, MeshRenderer,
 // SkinnedMeshRenderer, SpriteRenderer, Camera, Light, VirtualCamera, CameraBrain,
-// JoystickRunner, Material, Sprite) and the input ones; safe to call more than once.
+// Material, Sprite) and the input ones; safe to call more than once.
 void RegisterRenderTypes();
 }  // namespace platform

@@ -67,6 +67,13 @@ const TubeMesh& RopeMeshRenderer::BuildMesh() {
   detail::RopePoints(*rope, pts, radii, colors);
   SmoothSections(pts, radii, colors, subdivisions, sections_);
   BuildTubeMesh(sections_, sides, thicknessScale, mesh_);
+  stale_ = false;
+  published_ = false;
+  return mesh_;
+}
+
+const TubeMesh& RopeMeshRenderer::mesh() {
+  if (stale_ && enabled()) BuildMesh();
   return mesh_;
 }
 
@@ -79,13 +86,22 @@ RopeMeshRenderer::MeshSink& Sink() {
 
 void RopeMeshRenderer::SetMeshSink(MeshSink sink) { Sink() = std::move(sink); }
 
-void RopeMeshRenderer::LateUpdate() {
-  BuildMesh();
+void RopeMeshRenderer::Publish() {
+  mesh();
+  if (published_ || !enabled()) return;
+  published_ = true;
   if (Sink()) Sink()(*this, mesh_);
 }
 
+void RopeMeshRenderer::OnEnable() { stale_ = true; }
+
+// The particles have moved for this frame; the tube waits until someone draws it.
+void RopeMeshRenderer::LateUpdate() { stale_ = true; }
+
 void RopeMeshRenderer::OnDisable() {
   mesh_.Clear();
+  stale_ = false;
+  published_ = true;
   if (Sink()) Sink()(*this, mesh_);
 }
 

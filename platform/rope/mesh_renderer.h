@@ -28,7 +28,10 @@ struct TubeMesh {
 // closed at both ends.
 void BuildTubeMesh(const std::vector<RopeSection>& sections, int sides, float thicknessScale, TubeMesh& out);
 
-// Draws the rope on this object as a smooth tube along its particles. While disabled no mesh is made.
+// Draws the rope on this object as a smooth tube along its particles, each ring of its
+// particle's radius and colour. The tube is built only when something asks for it (a drawn
+// frame, or a caller of mesh()), at most once per frame: headless runs never build it. While
+// disabled no mesh is made.
 class RopeMeshRenderer : public Component {
  public:
   int32_t sides = 8;
@@ -37,8 +40,12 @@ class RopeMeshRenderer : public Component {
 
   // Rebuilds the mesh from the particles as they are now (in the rope object's local frame).
   const TubeMesh& BuildMesh();
-  const TubeMesh& mesh() const { return mesh_; }
+  // The mesh of the particles as they were at the end of the last frame (built now if needed).
+  const TubeMesh& mesh();
+  // Hands the mesh to the drawing layer when it changed since it was last handed over.
+  void Publish();
 
+  void OnEnable() override;
   void LateUpdate() override;
   void OnDisable() override;
 
@@ -51,6 +58,8 @@ class RopeMeshRenderer : public Component {
  private:
   std::vector<RopeSection> sections_;
   TubeMesh mesh_;
+  bool stale_ = true;       // the particles moved since the mesh was built
+  bool published_ = false;  // the drawing layer has the mesh as built
 };
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #include "platform/rope/render_link.h"
 
+#include <algorithm>
+
+#include "platform/render/draw_list.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/rope/mesh_renderer.h"
 #include "platform/runtime/scene_object.h"
+#include "platform/runtime/world.h"
 
 namespace platform {
 
@@ -25,14 +29,26 @@ void LinkRopeToRenderer() {
     mesh.Clear();
     mesh.setVertices(tube.vertices);
     mesh.setNormals(tube.normals);
+    // Each ring keeps its particle's colour; the drawer carries their mean opacity, which
+    // decides whether the tube is blended.
+    std::vector<Color> colors(tube.colors.size());
+    float alpha = 0;
+    for (size_t i = 0; i < colors.size(); ++i) {
+      const Color& c = tube.colors[i];
+      colors[i] = Color(c.r, c.g, c.b, 1);
+      alpha += c.a;
+    }
+    if (!colors.empty()) alpha /= static_cast<float>(colors.size());
+    mesh.setColors(std::move(colors));
     mesh.setTriangles(tube.indices);
-    // The renderer draws one colour per mesh: the particles' mean colour.
-    Vec4 sum(0);
-    for (const Color& c : tube.colors) sum += c.vec4();
-    sum /= static_cast<float>(tube.colors.size());
     MaterialPropertyBlock block;
-    block.SetColor(kBaseColor, Color(sum.x, sum.y, sum.z, sum.w));
+    block.SetColor(kBaseColor, Color(1, 1, 1, tube.colors.empty() ? 1.f : alpha));
     drawer->SetPropertyBlock(block);
+  });
+  // Tubes are built for drawn frames only, before the scene's meshes are gathered.
+  SetDrawListProvider("rope tubes", draw_order::kPrepare, [](World& world, const Camera*, DrawList&) {
+    for (RopeMeshRenderer* r : world.FindAll<RopeMeshRenderer>())
+      if (r->enabled()) r->Publish();
   });
 }
 

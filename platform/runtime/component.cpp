@@ -79,12 +79,17 @@ size_t Component::runningRoutines() const {
   return n;
 }
 
-bool Component::CallOperation(const std::string& name) {
+OperationArgKind Component::OperationKind(const std::string& name) const {
   auto it = operations_.find(name);
-  if (it == operations_.end()) return false;
+  return it == operations_.end() ? OperationArgKind::None : it->second.kind;
+}
+
+bool Component::CallOperation(const std::string& name, const OperationArg& argument) {
+  auto it = operations_.find(name);
+  if (it == operations_.end() || it->second.kind != argument.kind) return false;
   // Copy: the operation may register others meanwhile.
-  auto fn = it->second;
-  fn(*this);
+  auto fn = it->second.call;
+  fn(*this, argument);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/runtime/operation.h"
 #include "platform/runtime/routine.h"
 
 namespace platform {
@@ -98,15 +99,28 @@ class Component : public Object {
   void StopAllRoutines();
   size_t runningRoutines() const;
 
-  // Operations callable by name (delayed calls, animation events, messages).
+  // Operations callable by name (delayed calls, animation events, messages, authored events).
   template <class T>
   void RegisterOperation(const std::string& name, void (T::*method)()) {
     static_assert(std::is_base_of_v<Component, T>);
-    operations_[name] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
+    operations_[name] = {OperationArgKind::None,
+                         [method](Component& c, const OperationArg&) { (static_cast<T&>(c).*method)(); }};
+  }
+  // An operation of one argument: bool, int32_t, float, const std::string& or SceneObject*.
+  template <class T, class A>
+  void RegisterOperation(const std::string& name, void (T::*method)(A)) {
+    static_assert(std::is_base_of_v<Component, T>);
+    using Arg = detail::OperationArgOf<A>;
+    operations_[name] = {Arg::kind, [method](Component& c, const OperationArg& a) {
+                           (static_cast<T&>(c).*method)(Arg::Get(a));
+                         }};
   }
   bool HasOperation(const std::string& name) const { return operations_.count(name) != 0; }
-  // Calls the operation; false when this component has none by that name.
-  bool CallOperation(const std::string& name);
+  // What the operation takes; None also when there is no such operation (ask HasOperation).
+  OperationArgKind OperationKind(const std::string& name) const;
+  // Calls the operation; false when this component has none by that name or it takes
+  // an argument of another kind (an operation of no argument takes an argument of None).
+  bool CallOperation(const std::string& name, const OperationArg& argument = {});
 
   // Delayed calls of an operation by name, on the scaled game clock.
   void Invoke(const std::string& name, float delay);
@@ -140,7 +154,11 @@ class Component : public Object {
   const ComponentTypeInfo* typeInfo_ = nullptr;
   bool enabled_ = true;
   Lifecycle life_;
-  std::unordered_map<std::string, std::function<void(Component&)>> operations_;
+  struct Operation {
+    OperationArgKind kind = OperationArgKind::None;
+    std::function<void(Component&, const OperationArg&)> call;
+  };
+  std::unordered_map<std::string, Operation> operations_;
   std::vector<std::weak_ptr<RoutineState>> routines_;
 };
 

@@ -106,14 +106,15 @@ void SceneObject::RemoveComponentInstance(Component* c) {
   if (it != components_.end()) components_.erase(it);
 }
 
-bool SceneObject::SendMessage(const std::string& operation) {
+bool SceneObject::SendMessage(const std::string& operation, const OperationArg& argument) {
   bool any = false;
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (c->lifecycle().destroyed || !c->HasOperation(operation)) continue;
+    if (c->lifecycle().destroyed || !c->HasOperation(operation) || c->OperationKind(operation) != argument.kind)
+      continue;
     any = true;
     try {
-      c->CallOperation(operation);
+      c->CallOperation(operation, argument);
     } catch (const std::exception& e) {
       if (world_) world_->ReportException(c->typeName() + "." + operation, &e);
     }

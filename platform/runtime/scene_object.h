@@ -92,8 +92,9 @@ class SceneObject final : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // Calls the named operation on every component that has it; false when none did.
-  bool SendMessage(const std::string& operation);
+  // Calls the named operation on every component that has it taking an argument of this
+  // kind; false when none did.
+  bool SendMessage(const std::string& operation, const OperationArg& argument = {});
 
   // --- used by World ---
   void BindToWorld(World* w, Scene* s) {

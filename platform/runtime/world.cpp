@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/runtime/frame_stats.h"
 
 namespace platform {
 
@@ -38,16 +39,16 @@ World::~World() {
     BusyScope busy(*this);
     for (auto& s : scenes_) DestroyRoots(*s);
   }
-  objects_.clear();
-  routines_.clear();
-  modules_.clear();
+  objects_.Clear();
+  scheduler_.ClearRoutines();
+  modules_.Clear();
   if (g_current == this) g_current = previous_;
 }
 
 World::BusyScope::BusyScope(World& w) : world(w) { ++world.busy_; }
 
 World::BusyScope::~BusyScope() {
-  if (--world.busy_ == 0 && !world.inFrame_ && !world.processingDestroys_) world.ProcessDestroys();
+  if (--world.busy_ == 0 && !world.inFrame_ && !world.scheduler_.processingDestroys()) world.ProcessDestroys();
 }
 
 World& World::current() {
@@ -56,10 +57,7 @@ World& World::current() {
 }
 World* World::currentOrNull() { return g_current; }
 
-void World::RegisterObject(SceneObject* o) {
-  o->worldSlot() = static_cast<int32_t>(objects_.size());
-  objects_.emplace_back(o);
-}
+void World::RegisterObject(SceneObject* o) { objects_.Add(o); }
 
 SceneObject* World::CreateObject(const std::string& name, Transform* parent) {
   if (!active_) CreateScene("Untitled");
@@ -164,16 +162,14 @@ SceneObject* World::Instantiate(const SceneObject& original, const Vec3& positio
 void World::Destroy(SceneObject* o, float delay) {
   if (!IsAlive(o)) return;
   if (delay > 0) {
-    delayedDestroys_.push_back({o, o->life(), true, Time::time() + delay});
+    scheduler_.DestroyAt(o, Time::time() + delay);
     return;
   }
   if (!inFrame_ && busy_ == 0) {
     DestroyNow(o);
     return;
   }
-  if (o->destroyQueued) return;
-  o->destroyQueued = true;
-  destroyObjects_.emplace_back(o, o->life());
+  scheduler_.QueueDestroy(o);
 }
 
 void World::Destroy(Component* c, float delay) {
@@ -183,16 +179,14 @@ void World::Destroy(Component* c, float delay) {
     return;
   }
   if (delay > 0) {
-    delayedDestroys_.push_back({c, c->life(), false, Time::time() + delay});
+    scheduler_.DestroyAt(c, Time::time() + delay);
     return;
   }
   if (!inFrame_ && busy_ == 0) {
     DestroyComponentNow(c);
     return;
   }
-  if (c->lifecycle().destroyQueued) return;
-  c->lifecycle().destroyQueued = true;
-  destroyComponents_.emplace_back(c, c->life());
+  scheduler_.QueueDestroy(c);
 }
 
 void World::DestroyImmediate(SceneObject* o) {
@@ -256,15 +250,7 @@ void World::DestroyNow(SceneObject* o) {
     }
     x->MarkDestroyed();
   }
-  for (SceneObject* x : all) {
-    const int32_t slot = x->worldSlot();
-    if (slot >= 0 && slot < static_cast<int32_t>(objects_.size()) && objects_[slot].get() == x) {
-      objects_[slot].swap(objects_.back());
-      objects_[slot]->worldSlot() = slot;
-      objects_.back().reset();
-      objects_.pop_back();
-    }
-  }
+  for (SceneObject* x : all) objects_.Remove(x);
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -495,194 +481,32 @@ void World::RunGUICallbacks() {
     if (Component* c = gui_[i]) CallGuarded(*c, "OnGUI", &Component::OnGUI);
 }
 
-// --- routines ---
+// --- what runs later ---
 
 RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-  if (!routine.valid()) return {};
-  if (!owner.sceneObject()->activeInHierarchy()) {
-    Log::Warning("Routine of " + owner.typeName() + " on " + owner.sceneObject()->name() +
-                 " not started: the object is inactive.");
-    return {};
-  }
-  auto s = std::make_shared<RoutineState>();
-  s->owner = &owner;
-  s->ownerLife = owner.life();
-  auto h = routine.release();
-  h.promise().state = s.get();
-  s->top = h;
-  s->current = h;
-  routines_.push_back(s);
-  auto& mine = owner.routineStates();
-  // Forget finished ones now and then so the list stays short.
-  if (mine.size() > 16)
-    mine.erase(std::remove_if(mine.begin(), mine.end(),
-                              [](auto& w) {
-                                auto p = w.lock();
-                                return !p || p->done;
-                              }),
-               mine.end());
-  mine.push_back(s);
-  Resume(s);
-  return RoutineHandle(s);
+  return scheduler_.StartRoutine(owner, std::move(routine));
 }
-
-bool World::Resume(const std::shared_ptr<RoutineState>& s) {
-  if (s->done || !s->current) return false;
-  s->running = true;
-  s->wait = WaitKind::None;
-  s->current.resume();
-  s->running = false;
-  if (s->done || s->stopRequested) s->DestroyFrames();
-  return true;
-}
-
-void World::ResumeRoutines(WaitKind kind) {
-  if (routines_.empty()) return;
-  const size_t n = routines_.size();
-  const int64_t frame = Time::frameCount();
-  const double now = Time::time();
-  const double realNow = Time::unscaledTime();
-  bool anyDone = false;
-  for (size_t i = 0; i < n; ++i) {
-    RoutineState* s = routines_[i].get();
-    if (s->done) {
-      anyDone = true;
-      continue;
-    }
-    if (!s->ownerLife->alive) {
-      s->DestroyFrames();
-      anyDone = true;
-      continue;
-    }
-    bool ready = false;
-    switch (s->wait) {
-      case WaitKind::Frame: ready = kind == WaitKind::Frame && s->waitFrame < frame; break;
-      case WaitKind::Seconds: ready = kind == WaitKind::Frame && s->waitFrame < frame && now + 1e-6 >= s->waitUntil; break;
-      case WaitKind::RealSeconds:
-        ready = kind == WaitKind::Frame && s->waitFrame < frame && realNow + 1e-6 >= s->waitUntil;
-        break;
-      case WaitKind::PhysicsStep: ready = kind == WaitKind::PhysicsStep && s->waitStep < physicsSteps_; break;
-      case WaitKind::OtherRoutine: {
-        auto other = s->waitFor.lock();
-        ready = kind == WaitKind::Frame && (!other || other->done);
-        break;
-      }
-      default: break;
-    }
-    if (ready) {
-      auto keep = routines_[i];
-      Resume(keep);
-      if (keep->done) anyDone = true;
-    }
-  }
-  if (anyDone)
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->done; }),
-                    routines_.end());
-}
-
-
-// --- delayed calls ---
 
 void World::ScheduleInvoke(Component& owner, const std::string& name, float delay, float rate) {
-  if (!owner.HasOperation(name)) {
-    Log::Warning("Trying to invoke " + owner.typeName() + "." + name + ": no such operation.");
-    return;
-  }
-  invokes_.push_back({&owner, owner.life(), name, Time::time() + std::max(0.f, delay), rate, ++invokeOrder_});
+  scheduler_.ScheduleInvoke(owner, name, delay, rate);
 }
 
-void World::CancelInvokes(const Component& owner, const std::string* name) {
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [&](const Invocation& i) { return i.owner == &owner && (!name || i.name == *name); }),
-                 invokes_.end());
-}
+void World::CancelInvokes(const Component& owner, const std::string* name) { scheduler_.CancelInvokes(owner, name); }
 
 bool World::HasInvoke(const Component& owner, const std::string* name) const {
-  return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invocation& i) {
-    return i.owner == &owner && i.life->alive && (!name || i.name == *name);
-  });
-}
-
-void World::RunInvokes() {
-  if (invokes_.empty()) return;
-  const double now = Time::time();
-  const uint64_t limit = invokeOrder_;
-  for (;;) {
-    // Earliest due call scheduled before this pass; calls may add or cancel others.
-    int best = -1;
-    for (size_t i = 0; i < invokes_.size(); ++i) {
-      const auto& v = invokes_[i];
-      // The tolerance keeps sums of float frame times from missing an exact due time.
-      if (v.due > now + 1e-6 || v.order > limit) continue;
-      if (best < 0 || v.due < invokes_[best].due ||
-          (v.due == invokes_[best].due && v.order < invokes_[best].order))
-        best = static_cast<int>(i);
-    }
-    if (best < 0) break;
-    Invocation call = invokes_[best];
-    if (call.rate > 0) {
-      invokes_[best].due += call.rate;
-      // A repeat due again in this same pass waits for the next frame.
-      invokes_[best].order = ++invokeOrder_;
-    } else {
-      invokes_.erase(invokes_.begin() + best);
-    }
-    if (!call.life->alive) continue;
-    try {
-      call.owner->CallOperation(call.name);
-    } catch (const std::exception& e) {
-      ReportException(call.owner->typeName() + "." + call.name, &e);
-    }
-  }
-  invokes_.erase(
-      std::remove_if(invokes_.begin(), invokes_.end(), [](const Invocation& i) { return !i.life->alive; }),
-      invokes_.end());
+  return scheduler_.HasInvoke(owner, name);
 }
 
 // --- frame ---
 
 void World::ProcessDestroys() {
-  if (processingDestroys_) return;
-  processingDestroys_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{processingDestroys_};
-  if (!delayedDestroys_.empty()) {
-    const double now = Time::time();
-    auto list = delayedDestroys_;
-    delayedDestroys_.clear();
-    for (auto& d : list) {
-      if (!d.life->alive) continue;
-      if (d.due > now) {
-        delayedDestroys_.push_back(d);
-        continue;
-      }
-      if (d.isObject)
-        destroyObjects_.emplace_back(static_cast<SceneObject*>(d.target), d.life);
-      else
-        destroyComponents_.emplace_back(static_cast<Component*>(d.target), d.life);
-    }
-  }
-  // Destroying may queue more (OnDestroy destroying others): loop until quiet.
-  for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
-    auto comps = std::move(destroyComponents_);
-    destroyComponents_.clear();
-    for (auto& [c, life] : comps)
-      if (life->alive) DestroyComponentNow(c);
-    auto objs = std::move(destroyObjects_);
-    destroyObjects_.clear();
-    for (auto& [o, life] : objs)
-      if (life->alive) DestroyNow(o);
-  }
-}
-
-void World::SortModules() {
-  std::stable_sort(modules_.begin(), modules_.end(),
-                   [](const auto& a, const auto& b) { return a->order() < b->order(); });
+  scheduler_.ProcessDestroys([this](SceneObject* o) { DestroyNow(o); },
+                             [this](Component* c) { DestroyComponentNow(c); });
 }
 
 void World::Step(float unscaledDt) {
+  FrameStats::BeginFrame();
+  FrameStats::Scope gameCost(FrameSystem::Game);  // module hooks below book to their own systems
   if (unscaledDt < 0) unscaledDt = 0;
   World* outer = g_current;
   g_current = this;
@@ -694,7 +518,7 @@ void World::Step(float unscaledDt) {
   t.unscaledTime += unscaledDt;
   ++t.frameCount;
 
-  for (WorldModule* m : Modules()) m->OnFrameStart();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnFrameStart(); }
   RunPendingStarts();
 
   if (t.fixedDeltaTime > 0) {
@@ -704,10 +528,10 @@ void World::Step(float unscaledDt) {
       t.fixedAccumulator -= t.fixedDeltaTime;
       t.inFixedStep = true;
       RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
-      for (WorldModule* m : Modules()) m->OnPhysicsStep(t.fixedDeltaTime);
+      for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnPhysicsStep(t.fixedDeltaTime); }
       ++physicsSteps_;
       t.fixedTime += t.fixedDeltaTime;
-      ResumeRoutines(WaitKind::PhysicsStep);
+      scheduler_.ResumeRoutines(WaitKind::PhysicsStep, physicsSteps_);
       t.inFixedStep = false;
       CompactLists();
     }
@@ -716,20 +540,20 @@ void World::Step(float unscaledDt) {
   }
 
   RunCallbacks(1, &Component::Update, "Update");
-  RunInvokes();
-  ResumeRoutines(WaitKind::Frame);
-  for (WorldModule* m : Modules()) m->OnAfterUpdate();
+  scheduler_.RunInvokes();
+  scheduler_.ResumeRoutines(WaitKind::Frame, physicsSteps_);
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnAfterUpdate(); }
   RunCallbacks(2, &Component::LateUpdate, "LateUpdate");
-  for (WorldModule* m : Modules()) m->OnLateUpdate();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnLateUpdate(); }
   CompactLists();
 
-  for (WorldModule* m : Modules()) m->OnGUIBegin();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIBegin(); }
   RunGUICallbacks();
-  for (WorldModule* m : Modules()) m->OnGUIEnd();
-  for (WorldModule* m : Modules()) m->OnRender();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIEnd(); }
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnRender(); }
 
   ProcessDestroys();
-  for (WorldModule* m : Modules()) m->OnEndOfFrame();
+  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnEndOfFrame(); }
   CompactLists();
   inFrame_ = false;
 

@@ -6,7 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/runtime/module_host.h"
+#include "platform/runtime/object_store.h"
 #include "platform/runtime/scene_object.h"
+#include "platform/runtime/scheduler.h"
 
 namespace platform {
 
@@ -25,29 +28,6 @@ class Scene {
   friend class Transform;
   std::string name_;
   std::vector<SceneObject*> roots_;
-};
-
-// A facility that hooks into the frame loop (physics, rope, rendering, GUI...).
-class WorldModule {
- public:
-  virtual ~WorldModule() = default;
-  // Lower runs first within each hook.
-  virtual int order() const { return 0; }
-  virtual void OnFrameStart() {}
-  // One physics step of `dt` seconds of game time, after the per-step callbacks.
-  virtual void OnPhysicsStep(float /*dt*/) {}
-  // After every Update, delayed call and frame routine, before the components' LateUpdate
-  // (animation poses land here so after-frame code sees and can override them).
-  virtual void OnAfterUpdate() {}
-  virtual void OnLateUpdate() {}
-  // Wrap the components' OnGUI pass (the GUI backend opens and closes its frame here).
-  virtual void OnGUIBegin() {}
-  virtual void OnGUIEnd() {}
-  virtual void OnRender() {}
-  virtual void OnEndOfFrame() {}
-  virtual void OnSceneLoaded(Scene&) {}
-  // Called just before an object's components are torn down for good.
-  virtual void OnObjectDestroying(SceneObject&) {}
 };
 
 // Background load progress.
@@ -75,7 +55,9 @@ struct ObjectTree {
 // Builds the objects of scene `name`; throws AssetError on bad data. The asset layer installs one.
 using SceneBuilder = std::function<ObjectTree(World& world, const std::string& name)>;
 
-// The running game: scenes, objects, the frame loop and its timers.
+// The running game: the scene tree and the frame loop. The objects live in its ObjectStore, what
+// runs later (routines, delayed calls, deferred destroys) in its Scheduler and the facilities that
+// hook into the loop in its ModuleHost.
 class World {
  public:
   World();
@@ -161,17 +143,11 @@ class World {
   // --- modules ---
   template <class T, class... A>
   T* AddModule(A&&... args) {
-    auto m = std::make_unique<T>(std::forward<A>(args)...);
-    T* raw = m.get();
-    modules_.push_back(std::move(m));
-    SortModules();
-    return raw;
+    return modules_.Add<T>(std::forward<A>(args)...);
   }
   template <class T>
   T* GetModule() const {
-    for (auto& m : modules_)
-      if (auto* p = dynamic_cast<T*>(m.get())) return p;
-    return nullptr;
+    return modules_.Get<T>();
   }
 
   // --- used by components ---
@@ -184,24 +160,11 @@ class World {
   void QueueStart(Component& c);
   void RegisterObject(SceneObject* o);
   void CallGuarded(Component& c, const char* operation, void (Component::*fn)());
-  void ReportException(const std::string& where, const std::exception* e);
+  // Logs an exception that escaped a component callback as an error; the game goes on.
+  static void ReportException(const std::string& where, const std::exception* e);
 
  private:
   friend class SceneObject;
-  struct Invocation {
-    Component* owner;
-    std::shared_ptr<detail::Life> life;
-    std::string name;
-    double due;
-    float rate;
-    uint64_t order;
-  };
-  struct DelayedDestroy {
-    Object* target;
-    std::shared_ptr<detail::Life> life;
-    bool isObject;
-    double due;
-  };
 
   template <class T>
   static T* FindCopy(const T& comp, SceneObject& copy);
@@ -212,27 +175,17 @@ class World {
  private:
   void CompactLists();
   void RunPendingStarts();
-  void ResumeRoutines(WaitKind kind);
-  bool Resume(const std::shared_ptr<RoutineState>& s);
-  void RunInvokes();
   void ProcessDestroys();
   void DestroyNow(SceneObject* o);
   void DestroyComponentNow(Component* c);
   void UnloadAllScenes();
   void DestroyRoots(Scene& s);
   void DoLoadScene(const std::string& name);
-  void SortModules();
-  // A copy: a hook may add a module (lazily made facilities) while the others run.
-  std::vector<WorldModule*> Modules() const {
-    std::vector<WorldModule*> out;
-    out.reserve(modules_.size());
-    for (auto& m : modules_) out.push_back(m.get());
-    return out;
-  }
+  std::vector<WorldModule*> Modules() const { return modules_.Snapshot(); }
   static void CopyInto(const SceneObject& src, Transform* dstParent, ObjectTree& tree, RefRemapper& map,
                        std::vector<Component*>& copies);
 
-  std::vector<std::unique_ptr<SceneObject>> objects_;
+  ObjectStore objects_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* active_ = nullptr;
   Scene* persistent_ = nullptr;
@@ -240,14 +193,8 @@ class World {
   std::vector<Component*> gui_;
   bool listsDirty_ = false;
   std::vector<std::pair<Component*, std::shared_ptr<detail::Life>>> pendingStart_;
-  std::vector<std::shared_ptr<RoutineState>> routines_;
-  std::vector<Invocation> invokes_;
-  uint64_t invokeOrder_ = 0;
-  // With their liveness: a queued object may be freed by another destroy first.
-  std::vector<std::pair<SceneObject*, std::shared_ptr<detail::Life>>> destroyObjects_;
-  std::vector<std::pair<Component*, std::shared_ptr<detail::Life>>> destroyComponents_;
-  std::vector<DelayedDestroy> delayedDestroys_;
-  std::vector<std::unique_ptr<WorldModule>> modules_;
+  Scheduler scheduler_;
+  ModuleHost modules_;
   SceneBuilder builder_;
   std::string pendingScene_;
   std::vector<std::shared_ptr<SceneLoadOperation>> asyncLoads_;
@@ -256,7 +203,6 @@ class World {
   // Lifecycle callbacks running outside a frame (scene loads, copies, tests): a Destroy asked
   // for meanwhile waits until they are over, so no caller is freed under its own feet.
   int busy_ = 0;
-  bool processingDestroys_ = false;
 
  public:
   // Marks lifecycle work in progress; destroys asked for meanwhile land when the outermost ends.

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,15 +28,20 @@ concept SavedRecord = JsonRecord<T> && requires { { T::kTypeName } -> std::conve
 class SaveStore {
  public:
   // The "value" object under `key`, or nothing when the file or the key is missing.
-  // Throws SaveError when the file cannot be read or is malformed.
+  // Throws SaveError when the file cannot be read, is no regular file or is malformed.
   static std::optional<Json> ReadValue(const std::string& key, const std::filesystem::path& file);
   // Writes `value` under `key`, keeping the file's other keys. The file is replaced in one
-  // step (temporary file in the same folder, flushed, renamed), so it is never left half written.
+  // step (a temporary file of this save's own in the same folder, flushed, renamed), so it is
+  // never left half written and no other save sees it.
   // Throws SaveError when the file cannot be written.
   static void WriteValue(const std::string& key, const std::string& typeName, const Json& value,
                          const std::filesystem::path& file);
   // Moves a damaged file aside ("<file>.damaged", then ".damaged.1", ...); returns the new path.
   static std::filesystem::path KeepDamaged(const std::filesystem::path& file);
+  // Off: saves are skipped and damaged files stay where they are (another process owns the
+  // data folder). On by default.
+  static void SetWritable(bool writable);
+  static bool writable();
 
   // The record under `key`, or `fallback` when the file or the key does not exist; fields
   // missing from the saved value keep the fallback's values. Throws SaveError on a bad file.
@@ -54,10 +60,16 @@ class SaveStore {
 
   // As Load, but a damaged file never stops the caller: a warning names the file, the
   // fallback is returned and the damaged file is kept beside the save for inspection.
+  // `impossible` names what is wrong with values no play could have saved ("" when none);
+  // such a record is damage too.
   template <SavedRecord T>
-  static T LoadOrRecover(const std::string& key, const std::filesystem::path& file, const T& fallback) {
+  static T LoadOrRecover(const std::string& key, const std::filesystem::path& file, const T& fallback,
+                         const std::function<std::string(const T&)>& impossible = {}) {
     try {
-      return Load(key, file, fallback);
+      T out = Load(key, file, fallback);
+      if (impossible)
+        if (std::string why = impossible(out); !why.empty()) throw SaveError(file, "/" + key + "/value: " + why);
+      return out;
     } catch (const SaveError& e) {
       Recovered(file, e.what());
       return fallback;
@@ -71,6 +83,24 @@ class SaveStore {
 
  private:
   static void Recovered(const std::filesystem::path& file, const std::string& why);
+};
+
+// An exclusive lock on a data folder ("heist.lock" inside it), held while the object lives,
+// so two processes never save into one folder at once.
+class DataFolderLock {
+ public:
+  enum class Result { Held, InUse, Failed };
+  DataFolderLock() = default;
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  ~DataFolderLock();
+  Result Acquire(const std::filesystem::path& folder);
+  // Why the last Acquire did not hold the lock.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
 };
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #include "platform/sdk/analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/application.h"
@@ -45,11 +49,30 @@ void Append(const char* call, Json args) {
   const fs::path file = Analytics::eventsFile();
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::app | std::ios::binary);
   // Bad UTF-8 in a caller's text must not lose the whole call.
-  if (out) out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-  out.close();
-  if (ec || !out) Log::Warning("Analytics: cannot write " + file.string() + ", the call " + call + " is not kept.");
+  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // Only a regular file: a link is not followed, a FIFO or device is not waited on.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int openError = fd < 0 ? errno : 0;
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    Log::Warning("Analytics: " + file.string() + " is not a regular file, the call " + call + " is not kept.");
+    return;
+  }
+  bool written = fd >= 0;
+  for (size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) {
+    const bool link = openError == ELOOP;
+    Log::Warning("Analytics: cannot write " + file.string() + (link ? " (a symbolic link is not followed)" : "") +
+                 ", the call " + call + " is not kept.");
+  }
 }
 }  // namespace
 

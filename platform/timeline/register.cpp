@@ -1,7 +1,6 @@
 #include "platform/timeline/register.h"
 
 #include "platform/timeline/cutscene_player.h"
-#include "platform/timeline/demo.h"
 #include "platform/timeline/signal_receiver.h"
 
 namespace platform {
@@ -21,7 +20,6 @@ void RegisterTimelineTypes() {
   r.Component<SignalReceiver>("SignalReceiver");
   r.Struct<TrackBinding>("TrackBinding");
   r.Component<CutscenePlayer>("CutscenePlayer");
-  r.Component<CutsceneDemoLoop>("CutsceneDemoLoop");
 }
 
 }  // namespace platform

@@ -2,6 +2,6 @@
 
 namespace platform {
 // Registers the cut-scene types by name (CutscenePlayer, SignalReceiver, CutsceneSequence,
-// SignalAsset, the showcase loop CutsceneDemoLoop and their records); safe to call more than once.
+// SignalAsset and their records); safe to call more than once.
 void RegisterTimelineTypes();
 }  // namespace platform

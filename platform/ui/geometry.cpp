@@ -13,42 +13,6 @@
 
 namespace platform {
 
-void UIDrawList::Clear() {
-  vertices.clear();
-  indices.clear();
-  commands.clear();
-}
-
-void UIDrawList::Use(const Sprite* sprite, bool font) {
-  if (commands.empty() || commands.back().sprite != sprite || commands.back().font != font) {
-    UIDrawCommand c;
-    c.sprite = sprite;
-    c.font = font;
-    c.firstIndex = static_cast<uint32_t>(indices.size());
-    commands.push_back(c);
-  }
-}
-
-void UIDrawList::AddQuad(const Vec3 p[4], const Vec2 uv[4], const Vec4& color, const Sprite* sprite, bool font) {
-  Use(sprite, font);
-  const uint32_t b = static_cast<uint32_t>(vertices.size());
-  for (int i = 0; i < 4; ++i) vertices.push_back({p[i], uv[i], color});
-  indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
-  commands.back().indexCount += 6;
-}
-
-void UIDrawList::AddFan(const std::vector<Vec3>& p, const std::vector<Vec2>& uv, const Vec4& color,
-                        const Sprite* sprite) {
-  if (p.size() < 3) return;
-  Use(sprite, false);
-  const uint32_t b = static_cast<uint32_t>(vertices.size());
-  for (size_t i = 0; i < p.size(); ++i) vertices.push_back({p[i], uv[i], color});
-  for (uint32_t i = 1; i + 1 < p.size(); ++i) {
-    indices.insert(indices.end(), {b, b + i, b + i + 1});
-    commands.back().indexCount += 3;
-  }
-}
-
 namespace {
 constexpr float kPi = 3.14159265358979f;
 

@@ -1,8 +1,10 @@
 #include "platform/ui/register.h"
 
 #include "platform/input/joystick.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/register.h"
-#include "platform/ui/demo.h"
+#include "platform/ui/font.h"
+#include "platform/ui/geometry.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -22,9 +24,14 @@ void RegisterUITypes() {
   r.Component<GridLayoutGroup>("GridLayoutGroup");
   r.Component<GraphicRaycaster>("GraphicRaycaster");
   r.Component<EventSystem>("EventSystem");
-  r.Component<SandboxPanel>("SandboxPanel");
   // A press on a button is not also the start of a joystick drag.
   Joystick::SetPressFilter([](const Vec2& p) { return EventSystem::IsPointerOverUI(p); });
+  // Canvases and the joystick go over the world, text sampling the font's atlas.
+  SetDrawListProvider("ui", draw_order::kUI, [](World&, const Camera* camera, DrawList& out) {
+    const Font& f = Font::get();
+    out.font = {f.atlasPixels(), f.atlasWidth(), f.atlasHeight()};
+    BuildUIGeometry(camera, out.ui);
+  });
 }
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/input/input.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/scene_object.h"
 

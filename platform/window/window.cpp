@@ -9,7 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include "game/apps/apps_integration.h"
 #include "game/apps/events.h"
 #include "game/coin/coins_data.h"
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/leave_area.h"

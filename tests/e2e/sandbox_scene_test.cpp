@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/registration.h"
+#include "app/sandbox/rope_sandbox.h"
 #include "platform/core/application.h"
 #include "platform/physics/physics.h"
 #include "platform/rope/rope.h"
-#include "platform/rope/sandbox.h"
 #include "tests/testkit/test_world.h"
 
 using namespace platform;
@@ -57,7 +57,7 @@ TEST_F(SandboxScene, TheWalkerGoesRoundTheWallToItsGoal) {
 }
 
 TEST_F(SandboxScene, TheHoseIsLaidAndLengthensAsThePlayerRunsAway) {
-  auto* hose = w->FindFirst<RopeSandboxHose>();
+  auto* hose = w->FindFirst<sandbox::RopeSandboxHose>();
   auto* rope = w->FindFirst<Rope>();
   ASSERT_NE(hose, nullptr);
   ASSERT_NE(rope, nullptr);

@@ -5,7 +5,7 @@
 
 #include "tests/testkit/test_world.h"
 
-#include "game/flow/game_manager.h"
+#include "game/flow/manager/game_manager.h"
 #include "game/heist/register.h"
 #include "game/level/flow_core_types.h"
 #include "game/level/level.h"

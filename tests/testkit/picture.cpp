@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/input/input.h"
-#include "platform/input/screen.h"
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 
 namespace testkit {

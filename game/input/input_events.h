@@ -1,0 +1,69 @@
+#pragma once
+#include <memory>
+
+#include "game/core/game_event.h"
+#include "game/input/input_info.h"
+#include "platform/ui/raycaster.h"
+
+namespace engine::input {
+
+// Turns the primary pointer into click, begin-drag, drag and end-drag events for the
+// objects that subscribed. The lists outlive scenes; each scene's InputSystem cleans them.
+class InputEvents {
+ public:
+  static inline events::GameEvent<IClick> _click;
+  static inline events::GameEvent<IBeginDrag> _beginDrag;
+  static inline events::GameEvent<IDrag> _drag;
+  static inline events::GameEvent<IEndDrag> _endDrag;
+
+  // Whether a press over a UI element starts a gesture.
+  static inline bool s_PassThroughUI = true;
+  // Pixels the pointer must move between two drag events.
+  static inline float s_SmoothDrag = 0;
+  static inline InputInfo s_DragingData{};
+  // A registered press not yet released.
+  static inline bool s_IsClickedDown = false;
+  static inline bool s_IsInited = false;
+
+  // The raycaster that keeps releases over UI elements from clicking the scene; null when
+  // none was given or it has been destroyed.
+  static platform::UIRaycaster* s_GraphicRaycaster();
+
+  // A click was delivered in this frame.
+  static bool isClicked() { return s_isClicked; }
+  static bool isDragging() { return s_isDragging; }
+
+  static void Initialize(platform::UIRaycaster* graphicRaycaster, bool passThroughUI, float smoothDrag);
+
+  static void SubscribeClick(IClick* click) { _click.Subscribe(click); }
+  static void UnsubscribeClick(IClick* click) { _click.Unsubscribe(click); }
+  static void SubscribeBegineDrag(IBeginDrag* beginDrag) { _beginDrag.Subscribe(beginDrag); }
+  static void UnsubscribeBegineDrag(IBeginDrag* beginDrag) { _beginDrag.Unsubscribe(beginDrag); }
+  static void SubscribeDrag(IDrag* drag) { _drag.Subscribe(drag); }
+  static void UnsubscribeDrag(IDrag* drag) { _drag.Unsubscribe(drag); }
+  static void SubscribeEndDrag(IEndDrag* endDrag) { _endDrag.Subscribe(endDrag); }
+  static void UnsubscribeEndDrag(IEndDrag* endDrag) { _endDrag.Unsubscribe(endDrag); }
+
+  static void InvokeClick(InputInfo data);
+  static void InvokeBeginDrag(InputInfo data);
+  static void InvokeDrag(InputInfo data);
+  static void InvokeEndDrag(InputInfo data);
+
+  // The per-frame recogniser.
+  static void Update();
+
+  // Back to the start-of-process state, lists emptied (tests).
+  static void Reset();
+
+ private:
+  static void OnMouseDown();
+  static void OnMouse();
+  static void OnMouseUp();
+
+  static inline bool s_isClicked = false;
+  static inline bool s_isDragging = false;
+  static inline platform::UIRaycaster* s_raycaster = nullptr;
+  static inline std::shared_ptr<platform::detail::Life> s_raycasterLife;
+};
+
+}  // namespace engine::input

@@ -1,3 +1,0 @@
-#pragma once
-// GameSettings lives with the progress asset it points at.
-#include "game/level/levels_data.h"

@@ -1,3 +1,0 @@
-#pragma once
-// LevelContainer lives with the progress asset it points at.
-#include "game/level/levels_data.h"

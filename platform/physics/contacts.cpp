@@ -1,0 +1,315 @@
+// Pair rules, contacts and triggers: which pairs meet, and the enter/stay/exit callbacks after a step.
+#include "platform/physics/physics_impl.h"
+
+#include <algorithm>
+
+namespace platform {
+
+PhysicsWorld::Impl::Side PhysicsWorld::Impl::SideOf(const btCollisionObject* o) {
+  Side s;
+  if (o->getUserIndex() == kKindBody) {
+    s.body = static_cast<BodyRec*>(o->getUserPointer());
+    s.layer = s.body->layer;
+  } else if (o->getUserIndex() == kKindCollider) {
+    s.col = static_cast<ColRec*>(o->getUserPointer());
+    s.body = s.col->owner;
+    s.layer = s.col->layer;
+    s.trigger = s.col->c->isTrigger();
+  }
+  return s;
+}
+
+bool PhysicsWorld::Impl::PairIgnored(const Side& a, const Side& b) const {
+  if (ignoredPairs.empty()) return false;
+  auto list = [](const Side& s) {
+    std::vector<int32_t> ids;
+    if (s.col)
+      ids.push_back(s.col->c->instanceId());
+    else if (s.body)
+      for (ColRec* c : s.body->children) ids.push_back(c->c->instanceId());
+    return ids;
+  };
+  auto la = list(a), lb = list(b);
+  if (la.empty() || lb.empty()) return false;
+  for (int32_t x : la)
+    for (int32_t y : lb)
+      if (!ignoredPairs.count(std::minmax(x, y))) return false;
+  return true;
+}
+
+bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  if (!o0 || !o1) return false;
+  if (o0->getUserIndex() == 0 || o1->getUserIndex() == 0) return true;  // query shapes
+  Side a = SideOf(o0), b = SideOf(o1);
+  if (a.body && a.body == b.body) return false;
+  if (!(layerCollides[a.layer] >> b.layer & 1u)) return false;
+  if (a.trigger || b.trigger) {
+    if (!a.body && !b.body) return false;
+  } else {
+    const bool dynA = a.body && !a.body->rb->isKinematic();
+    const bool dynB = b.body && !b.body->rb->isKinematic();
+    if (!dynA && !dynB) return false;
+  }
+  return !PairIgnored(a, b);
+}
+
+void PhysicsWorld::Impl::Refilter(btCollisionObject* o) {
+  if (o && o->getBroadphaseHandle()) dyn.refreshBroadphaseProxy(o);
+}
+
+void PhysicsWorld::Impl::RefilterAll() {
+  for (auto& c : cols)
+    if (c->object && c->valid) Refilter(c->object.get());
+  for (auto& b : bodies)
+    if (b->body && b->valid) Refilter(b->body.get());
+}
+
+// The collider behind a hit on object `o` (child `index` of a compound).
+Collider* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int index) {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColRec*>(o->getUserPointer())->c;
+  if (o->getUserIndex() == kKindBody) {
+    auto* b = static_cast<BodyRec*>(o->getUserPointer());
+    if (b->children.empty()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
+    return b->children[index]->c;
+  }
+  return nullptr;
+}
+
+ColRec* PhysicsWorld::Impl::ColRecOf(const btCollisionObject* o, int index) {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindCollider) return static_cast<ColRec*>(o->getUserPointer());
+  if (o->getUserIndex() == kKindBody) {
+    auto* b = static_cast<BodyRec*>(o->getUserPointer());
+    if (b->children.empty()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
+    return b->children[index];
+  }
+  return nullptr;
+}
+
+// ---- contacts ----
+void PhysicsWorld::Impl::Gather(std::map<PairKey, Touch>& now) {
+  const int n = dispatcher.getNumManifolds();
+  for (int m = 0; m < n; ++m) {
+    btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
+    const int pts = man->getNumContacts();
+    if (pts == 0) continue;
+    const btCollisionObject* o0 = man->getBody0();
+    const btCollisionObject* o1 = man->getBody1();
+    for (int p = 0; p < pts; ++p) {
+      const btManifoldPoint& cp = man->getContactPoint(p);
+      ColRec* r0 = ColRecOf(o0, cp.m_index0);
+      ColRec* r1 = ColRecOf(o1, cp.m_index1);
+      if (!r0 || !r1 || r0 == r1) continue;
+      const bool trigger = r0->c->isTrigger() || r1->c->isTrigger();
+      if (cp.getDistance() > (trigger ? 0.f : kTouchDistance)) continue;
+      const bool swap = r0->c->instanceId() > r1->c->instanceId();
+      ColRec* a = swap ? r1 : r0;
+      ColRec* b = swap ? r0 : r1;
+      const PairKey key{a->c->instanceId(), b->c->instanceId()};
+      auto [it, fresh] = now.try_emplace(key);
+      Touch& t = it->second;
+      if (fresh) {
+        t.a = Ref<Collider>(a->c);
+        t.b = Ref<Collider>(b->c);
+        t.trigger = trigger;
+        auto vel = [](const ColRec* c) { return c->owner ? c->owner->preStepVelocity : Vec3(0); };
+        t.relativeVelocity = vel(a) - vel(b);
+      }
+      if (trigger) continue;
+      // The library's normal points from body 1 toward body 0.
+      ContactPoint c;
+      c.normal = G(cp.m_normalWorldOnB) * (swap ? -1.f : 1.f);
+      c.point = G(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+      c.separation = cp.getDistance();
+      c.thisCollider = a->c;
+      c.otherCollider = b->c;
+      t.contacts.push_back(c);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::Targets(Collider* c, std::vector<SceneObject*>& out) {
+  out.clear();
+  SceneObject* o = c->sceneObject();
+  out.push_back(o);
+  if (RigidBody* rb = c->attachedRigidBody(); rb && rb->sceneObject() != o) out.push_back(rb->sceneObject());
+}
+
+// Objects holding nothing but the transform and physics parts have no one to tell.
+bool PhysicsWorld::Impl::HasListeners(const SceneObject* o) {
+  if (!IsAlive(o) || !o->activeInHierarchy()) return false;
+  static const ComponentTypeInfo* quiet[] = {&TypeInfoOf<BoxCollider>(),     &TypeInfoOf<SphereCollider>(),
+                                             &TypeInfoOf<CapsuleCollider>(), &TypeInfoOf<MeshCollider>(),
+                                             &TypeInfoOf<RigidBody>(),       &TypeInfoOf<ConeTwistJoint>()};
+  const auto& list = o->components();
+  for (size_t i = 1; i < list.size(); ++i)  // the transform comes first
+    if (std::find(std::begin(quiet), std::end(quiet), list[i]->typeInfo()) == std::end(quiet)) return true;
+  return false;
+}
+
+void PhysicsWorld::Impl::CallHooks(SceneObject* o, const std::function<void(Component&)>& fn,
+                                   const char* name) {
+  if (!HasListeners(o)) return;
+  // A snapshot with liveness: a callback may add or destroy components, even the object.
+  std::vector<Component*> list;
+  std::vector<std::shared_ptr<detail::Life>> lives;
+  for (size_t i = 1; i < o->components().size(); ++i) {
+    list.push_back(o->components()[i].get());
+    lives.push_back(list.back()->life());
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!lives[i]->alive || !list[i]->isActiveAndEnabled() || list[i]->lifecycle().destroyed) continue;
+    try {
+      fn(*list[i]);
+    } catch (const std::exception& e) {
+      if (world) world->ReportException(list[i]->typeName() + "." + name, &e);
+    } catch (...) {
+      if (world) world->ReportException(list[i]->typeName() + "." + name, nullptr);
+    }
+  }
+}
+
+// Tells the side `self` about `other`.
+void PhysicsWorld::Impl::Raise(Phase ph, const Touch& t, bool fromA) {
+  Collider* self = fromA ? t.a.get() : t.b.get();
+  Collider* other = fromA ? t.b.get() : t.a.get();
+  if (!self || !other) return;
+  std::vector<SceneObject*> targets;
+  Targets(self, targets);
+  if (std::none_of(targets.begin(), targets.end(), HasListeners)) return;
+  static const char* trig[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+  static const char* coll[] = {"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"};
+  const int k = static_cast<int>(ph);
+  if (t.trigger) {
+    for (SceneObject* o : targets)
+      CallHooks(
+          o,
+          [&](Component& c) {
+            if (ph == Phase::Enter)
+              c.OnTriggerEnter(*other);
+            else if (ph == Phase::Stay)
+              c.OnTriggerStay(*other);
+            else
+              c.OnTriggerExit(*other);
+          },
+          trig[k]);
+    return;
+  }
+  Collision col;
+  col.collider = other;
+  col.rigidBody = other->attachedRigidBody();
+  col.sceneObject = other->sceneObject();
+  col.transform = other->transform();
+  col.relativeVelocity = fromA ? t.relativeVelocity : -t.relativeVelocity;
+  if (ph != Phase::Exit) {
+    col.contacts = t.contacts;
+    if (!fromA)
+      for (auto& p : col.contacts) {
+        p.normal = -p.normal;
+        std::swap(p.thisCollider, p.otherCollider);
+      }
+  }
+  for (SceneObject* o : targets)
+    CallHooks(
+        o,
+        [&](Component& c) {
+          if (ph == Phase::Enter)
+            c.OnCollisionEnter(col);
+          else if (ph == Phase::Stay)
+            c.OnCollisionStay(col);
+          else
+            c.OnCollisionExit(col);
+        },
+        coll[k]);
+}
+
+// Contact callbacks after a step: enter on the first step of touching, stay on each later
+// step, exit on the first step apart. Both sides hear of it, and so does the object with
+// the body when the collider sits on a child of it.
+void PhysicsWorld::Impl::RaiseContacts() {
+  std::map<PairKey, Touch> now;
+  Gather(now);
+  struct Ev {
+    Phase ph;
+    PairKey key;
+    Touch t;
+  };
+  std::vector<Ev> evs;
+  for (auto& [k, t] : now) evs.push_back({touching.count(k) ? Phase::Stay : Phase::Enter, k, t});
+  for (auto& [k, t] : touching)
+    if (!now.count(k)) evs.push_back({Phase::Exit, k, t});
+  touching = std::move(now);
+  dispatching = true;
+  for (auto& e : evs) {
+    // A callback may have taken a collider out meanwhile: its exit is held or already raised.
+    if (e.ph != Phase::Exit && !touching.count(e.key)) continue;
+    if (!e.t.a || !e.t.b) continue;
+    Raise(e.ph, e.t, true);
+    if (e.t.a && e.t.b) Raise(e.ph, e.t, false);
+    RaiseHeldExits();
+  }
+  dispatching = false;
+}
+
+void PhysicsWorld::Impl::RaiseHeldExits() {
+  while (!heldExits.empty()) {
+    Touch t = std::move(heldExits.front());
+    heldExits.erase(heldExits.begin());
+    Raise(Phase::Exit, t, true);
+    Raise(Phase::Exit, t, false);
+  }
+}
+
+// A collider leaving the world while touching raises its exits at once, on both sides.
+void PhysicsWorld::Impl::ExitsOf(const Collider& c) {
+  const int32_t id = c.instanceId();
+  std::vector<Touch> gone;
+  for (auto it = touching.begin(); it != touching.end();) {
+    if (it->first.first == id || it->first.second == id) {
+      gone.push_back(it->second);
+      it = touching.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (dispatching) {
+    heldExits.insert(heldExits.end(), gone.begin(), gone.end());
+    return;
+  }
+  for (auto& t : gone) {
+    Raise(Phase::Exit, t, true);
+    Raise(Phase::Exit, t, false);
+  }
+}
+
+// Surface values of a new contact: friction and bounciness combined by the two materials' rules.
+bool physics_detail::CombineContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                    const btCollisionObjectWrapper* w1, int, int i1) {
+  ColRec* a = PhysicsWorld::Impl::ColRecOf(w0->getCollisionObject(), i0);
+  ColRec* b = PhysicsWorld::Impl::ColRecOf(w1->getCollisionObject(), i1);
+  if (!a || !b) return false;
+  cp.m_combinedFriction = CombineSurface(a->friction, a->frictionCombine, b->friction, b->frictionCombine);
+  cp.m_combinedRestitution = CombineSurface(a->bounciness, a->bounceCombine, b->bounciness, b->bounceCombine);
+  return true;
+}
+
+float CombineSurface(float a, CombineMode ma, float b, CombineMode mb) {
+  switch (std::max(ma, mb)) {
+    case CombineMode::Average:
+      return (a + b) * 0.5f;
+    case CombineMode::Minimum:
+      return std::min(a, b);
+    case CombineMode::Multiply:
+      return a * b;
+    case CombineMode::Maximum:
+      return std::max(a, b);
+  }
+  return (a + b) * 0.5f;
+}
+
+}  // namespace platform

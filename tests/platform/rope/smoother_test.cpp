@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "tests/platform/rope/rope_fixture.h"
+
+using namespace platform;
+using namespace ropetest;
+
+namespace {
+
+struct SectionCase {
+  float mu;
+  Vec3 position;
+};
+class StraightSections : public RopeFixture, public ::testing::WithParamInterface<SectionCase> {};
+
+TEST_P(StraightSections, LieOnTheLineAndPointAlongIt) {
+  // The rope object sits away from the origin: sections are in its own frame.
+  ropeObject->transform()->setPosition(Vec3(10, 0, -4));
+  Lay(Vec3(0, 1, 0), Vec3(4, 1, 0));
+  const SectionCase c = GetParam();
+  const RopeSection s = smoother->GetSectionAt(c.mu);
+  EXPECT_LT(glm::length(s.position - c.position), 1e-4f);
+  EXPECT_LT(glm::length(s.tangent - Vec3(1, 0, 0)), 1e-4f);
+  EXPECT_NEAR(glm::dot(s.normal, s.tangent), 0.f, 1e-5f);
+  EXPECT_LT(glm::length(s.binormal - glm::cross(s.tangent, s.normal)), 1e-5f);
+  EXPECT_NEAR(glm::length(s.binormal), 1.f, 1e-5f);
+  EXPECT_NEAR(s.thickness, 0.1f, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, StraightSections,
+                         ::testing::Values(SectionCase{1.f, Vec3(4, 1, 0)}, SectionCase{0.f, Vec3(0, 1, 0)},
+                                           SectionCase{0.5f, Vec3(2, 1, 0)}, SectionCase{0.25f, Vec3(1, 1, 0)},
+                                           SectionCase{1.5f, Vec3(4, 1, 0)}, SectionCase{-1.f, Vec3(0, 1, 0)}));
+
+TEST_F(RopeFixture, EndSectionFollowsTheLastParticles) {
+  Lay(Vec3(0), Vec3(3, 0, 0));
+  // Bend the last particle up: the end section points up-and-along, ending on it.
+  auto order = rope->ParticlesInOrder();
+  const size_t last = static_cast<size_t>(order.back());
+  solver->positions()[last] = solver->positions()[static_cast<size_t>(order[order.size() - 2])] + Vec4(0, 0.1f, 0, 0);
+  const RopeSection s = smoother->GetSectionAt(1);
+  EXPECT_LT(glm::length(s.position - Vec3(solver->positions()[last])), 1e-4f);
+  EXPECT_GT(s.tangent.y, 0.7f);
+}
+
+TEST_F(RopeFixture, SectionsOfAnUnloadedRopeAreEmpty) {
+  smoother->Rebuild();
+  EXPECT_TRUE(smoother->sections().empty());
+  const RopeSection s = smoother->GetSectionAt(1);
+  EXPECT_EQ(s.position, Vec3(0));
+}
+
+TEST(TubeMesh, RingsSitAtEachSectionsThicknessFacingOutward) {
+  std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {2, 0.5f, 0}, {3, 0.5f, 1}};
+  std::vector<float> radii{0.1f, 0.2f, 0.3f, 0.1f};
+  std::vector<Color> colors{Color::white(), Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1)};
+  std::vector<RopeSection> sections;
+  SmoothSections(points, radii, colors, 2, sections);
+  ASSERT_EQ(sections.size(), 7u);
+  TubeMesh mesh;
+  const int sides = 6;
+  BuildTubeMesh(sections, sides, 1, mesh);
+  ASSERT_EQ(mesh.vertices.size(), sections.size() * sides + 2);
+  EXPECT_EQ(mesh.normals.size(), mesh.vertices.size());
+  EXPECT_EQ(mesh.colors.size(), mesh.vertices.size());
+  // Sides: 2 triangles per quad; caps: one fan per end.
+  EXPECT_EQ(mesh.indices.size(), static_cast<size_t>(((sections.size() - 1) * sides * 2 + 2 * sides) * 3));
+  for (size_t r = 0; r < sections.size(); ++r)
+    for (int k = 0; k < sides; ++k) {
+      const size_t v = r * sides + static_cast<size_t>(k);
+      EXPECT_NEAR(glm::length(mesh.vertices[v] - sections[r].position), sections[r].thickness, 1e-5f);
+      EXPECT_EQ(mesh.colors[v], sections[r].color);
+    }
+  EXPECT_EQ(mesh.colors[6 * sides], Color(0, 0, 1));
+  // Every triangle faces the way its vertices' normals do.
+  for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+    const Vec3 a = mesh.vertices[mesh.indices[t]], b = mesh.vertices[mesh.indices[t + 1]],
+               c = mesh.vertices[mesh.indices[t + 2]];
+    const Vec3 face = glm::cross(b - a, c - a);
+    const Vec3 n = mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] + mesh.normals[mesh.indices[t + 2]];
+    EXPECT_GT(glm::dot(face, n), 0.f) << "triangle " << t / 3;
+  }
+}
+
+TEST_F(RopeFixture, MeshRendererDrawsOnlyWhileEnabledWithTheParticlesColours) {
+  Lay(Vec3(0), Vec3(1, 0, 0));
+  renderer->setEnabled(false);
+  tw->Step();
+  EXPECT_TRUE(renderer->mesh().vertices.empty());
+  for (int p : rope->ParticlesInOrder()) solver->colors()[static_cast<size_t>(p)] = Color(0, 1, 1, 1);
+  renderer->setEnabled(true);
+  tw->Step();
+  ASSERT_FALSE(renderer->mesh().vertices.empty());
+  for (const Color& c : renderer->mesh().colors) EXPECT_EQ(c, Color(0, 1, 1, 1));
+}
+
+}  // namespace
