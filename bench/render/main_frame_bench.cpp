@@ -1,4 +1,4 @@
-// Frames of the sandbox scene "Main" as the game plays it: drawn at phone resolution under the
+// Frames of the sandbox scene as the game plays it: drawn at phone resolution under the
 // GL the machine has (shadows on and off, in one run so their ratio holds on a busy machine),
 // and headless, where nothing is drawn.
 #include <benchmark/benchmark.h>
@@ -39,7 +39,7 @@ std::unique_ptr<World> LoadMain() {
   auto world = std::make_unique<World>();
   AssetDatabase::get().InstallSceneBuilder(*world);
   app::InstallModules(*world);
-  world->LoadScene("Main");
+  world->LoadScene("Sandbox");  // the sandbox moved out of the game's Main
   // Past the hose's laying and the crates' fall: the frames the player sees most.
   for (int i = 0; i < 240; ++i) world->Step(1.f / 60.f);
   return world;

@@ -89,7 +89,7 @@ LEVELS = [
          van=(-1.8, 33),
          props=[("ParkedCar", -3.3, 2, 0), ("Bench", 5.2, 6, -90), ("Lamp", -5.0, 14, 0), ("Planter", 5.1, 27, 0),
                 ("Bin", -5.2, 26, 0)]),
-    dict(name="Level_7", length=54, width=8, street="#8E7F74", pavement="#D9C7B8", left="#CC4125", right="#6D9EEB",
+    dict(name="Level_7", length=54, width=8, street="#8E7F74", pavement="#D9C7B8", left="#E6B8AF", right="#6D9EEB",
          machines=[(2.6, 7, 6), (-2.6, 14, 8), (2.6, 22, 8)], walls=[(-1.2, 10.5, 5.6, 0.6), (1.2, 18, 5.6, 0.6)],
          areas=[], van=(-1.8, 31),
          props=[("Lamp", -4.6, 5, 0), ("Bench", 4.8, 13, -90), ("Bin", -4.8, 21, 0), ("Planter", 4.7, 27, 0)]),
