@@ -11,15 +11,21 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
+#if __has_include("game/heist/hose_point.h")
+#include "game/heist/hose_point.h"
+#define HEIST_HAS_HOSE 1
+#endif
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
 #include "game/level/level.h"
 #include "game/level/levels_data.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/nav/nav.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/ui.h"
 
 namespace app {
 
@@ -128,6 +134,7 @@ struct Autoplayer::Impl {
   bool reported = false;
   bool asked = false;  // the next level was asked for
   Ref<ATM> working;    // the machine being prepared or blown
+  int tapFrames = 0;   // a tap in progress: frames the finger is still down
   double waitUntil = -1;
   std::vector<Vec3> corners;
 };
@@ -168,9 +175,39 @@ std::string Autoplayer::Summary() const {
   return s;
 }
 
+namespace {
+// The centre on screen of an active, clickable button of that object name, if one shows.
+bool ButtonOnScreen(const std::string& name, Vec2& at) {
+  for (Button* b : World::current().FindAll<Button>()) {
+    if (b->sceneObject()->name() != name || !b->isActiveAndEnabled()) continue;
+    const UIRect* r = b->sceneObject()->GetComponent<UIRect>();
+    if (!r) continue;
+    const auto c = r->ScreenCorners();
+    at = (c[0] + c[2]) * 0.5f;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 void Autoplayer::OnFrameStart() {
   if (finished_) return;
   Impl& s = *impl_;
+  // The autoplayer's finger is the pointer of this run: a tap is one frame down, then up.
+  Input::BeginFrame();
+  const Vec2 held = Input::pointerPosition();
+  Input::SetPointer(false, held);
+  auto tap = [&](const std::string& button) {
+    Vec2 at;
+    if (s.tapFrames > 0 || !ButtonOnScreen(button, at)) return false;
+    Input::SetPointer(true, at);
+    s.tapFrames = 1;
+    return true;
+  };
+  if (s.tapFrames > 0) {
+    --s.tapFrames;
+    s.waitUntil = -1;
+  }
   Joystick* stick = Joystick::instance();
   Level* level = LevelsManager::currentLevel();
   if (!stick || !level) return;
@@ -191,10 +228,13 @@ void Autoplayer::OnFrameStart() {
     stick->SetScripted(Vec2(u.x, u.z), true);
   };
 
-  // Before the start: one push starts the level (the menu's stand-in).
+  // Before the start: the menu's PLAY.
   if (!GameManager::isStarted()) {
-    if (stick->isDragging()) return release();
-    return push(Vec3(0, 0, 1), 1);
+    release();
+    // Without the menu (its stand-in start), a push of the stick starts the level.
+    Vec2 unused;
+    if (!tap("Play Button") && !ButtonOnScreen("Play Button", unused)) push(Vec3(0, 0, 1), 1);
+    return;
   }
   const double now = Time::time();
   if (s.startedAt < 0) s.startedAt = now;
@@ -218,7 +258,7 @@ void Autoplayer::OnFrameStart() {
       std::printf("%s\n", Line(r).c_str());
       std::fflush(stdout);
     }
-    // The leave cut-scene plays, then a push moves on (the win panel's stand-in).
+    // The leave cut-scene plays, then the win panel's next button moves on.
     if (static_cast<int>(results_.size()) >= levels_ || !results_.back().won) {
       if (now - s.completedAt > 1.0) {
         finished_ = true;
@@ -226,8 +266,13 @@ void Autoplayer::OnFrameStart() {
       }
       return release();
     }
-    if (now - s.completedAt > 3.0 && !stick->scriptedDragging()) return push(Vec3(0, 0, 1), 1);
-    return release();
+    release();
+    // Without the win panel (its stand-in), a new push of the stick moves on.
+    Vec2 unused;
+    if (!tap("Next Button") && !ButtonOnScreen("Next Button", unused) && now - s.completedAt > 3.0 &&
+        !stick->scriptedDragging())
+      push(Vec3(0, 0, 1), 1);
+    return;
   }
   if (now - s.startedAt > timeout_) {
     LevelResult r;
@@ -274,6 +319,25 @@ void Autoplayer::OnFrameStart() {
     for (size_t i = 1; i < s.corners.size(); ++i) sum += glm::length(s.corners[i] - s.corners[i - 1]);
     return sum;
   };
+
+  // The nozzle dropped after a blow: back to it, close but not on top (his body would push it
+  // away), until it is in his hand again.
+#ifdef HEIST_HAS_HOSE
+  if (!robber->hoseAttached()) {
+    for (HosePoint* n : World::current().FindAll<HosePoint>())
+      if (n->isDetached()) {
+        const Vec3 d = FlatV(n->transform()->position() - at);
+        if (glm::length(d) > 0.7f)
+          push(d, 1);
+        else
+          release();
+        return;
+      }
+  }
+#endif
+
+  // --- Guards: once they are in the game, a goal whose path crosses a cone waits here until the
+  // cone has turned away, and a robber inside one runs out of it sideways first. ---
 
   // A machine being prepared or blown: stay by it until it has blown out.
   if (s.working) {

@@ -30,7 +30,7 @@ class Autoplayer : public platform::WorldModule {
   // Plays `levels` levels from the current one; gives up a level after `timeout` seconds of play.
   explicit Autoplayer(int levels, double timeout = 240);
   // Before the recorder, so what it steers in a frame is what the frame records.
-  int order() const override { return -2000; }
+  int order() const override { return -1001; }
   void OnFrameStart() override;
 
   bool finished() const { return finished_; }

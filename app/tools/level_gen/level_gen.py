@@ -99,7 +99,7 @@ LEVELS = [
          props=[("Planter", -3.4, 3, 0), ("Lamp", 3.4, 9, 180), ("Bin", -3.5, 14, 0), ("Planter", 3.4, 20, 0),
                 ("Bench", -3.5, 25, 90)]),
     dict(name="Level_9", length=56, width=10, street="#5F6368", pavement="#BFC5CC", left="#FFE599", right="#76A5AF",
-         machines=[(-3.4, 6, 6), (3.4, 9, 6), (0, 14, 10), (-3.4, 20, 8), (3.4, 23, 8)], walls=[],
+         machines=[(-2.4, 6, 6), (2.4, 9, 6), (0, 14, 10), (-2.4, 20, 8), (2.4, 23, 8)], walls=[],
          areas=[(-3.2, 13.5)], van=(-1.8, 33),
          props=[("ParkedCar", 3.8, 2, 0), ("Lamp", -5.6, 10, 0), ("Lamp", 5.6, 17, 180), ("Bench", -5.7, 26, 90),
                 ("Bin", 5.7, 28, 0), ("Planter", -5.5, 3, 0)]),
