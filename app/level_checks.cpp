@@ -133,7 +133,8 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
     }
     for (const Target& t : targets) {
       const Vec3 p = t.object->transform()->position();
-      if (!nav.FindPath(hydrant, p, corners)) continue;  // reported above when it matters
+      // An unreachable target is reported above; its path ends short of it.
+      if (!nav.FindPath(hydrant, p, corners) || corners.empty() || Flat(corners.back(), p) > kOnMesh) continue;
       const float along = PathLength(corners);
       if (along > maxLength)
         say(t.kind + " " + PathIn(t.object, root) + ": " + std::to_string(static_cast<int>(std::ceil(along))) +

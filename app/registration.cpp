@@ -1,5 +1,6 @@
 #include "app/registration.h"
 
+#include "app/sandbox/guards_demo.h"
 #include "app/sandbox/sandbox.h"
 #include "app/sandbox/tools_sandbox.h"
 #include "game/actions/executor.h"
@@ -7,11 +8,13 @@
 #include "game/camera/controller_virtual_cameras.h"
 #include "game/diagnostics/fps_display.h"
 #include "game/flow/manager/game_manager.h"
+#include "game/guards/register.h"
 #include "game/heist/register.h"
 #include "game/input/input_system.h"
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
 #include "platform/gui/imgui_backend.h"
+#include "game/ui/register.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"
 #include "platform/fx/register.h"
@@ -39,16 +42,19 @@ void RegisterAllTypes() {
   platform::RegisterAnimTypes();
   platform::RegisterTimelineTypes();
   sandbox::RegisterSandboxTypes();
+  sandbox::RegisterGuardsDemoTypes();
   sandbox::RegisterToolsSandboxTypes();
   game::RegisterFlowCoreTypes();
   apps::RegisterAppsTypes();
   RegisterGameManagerTypes();
   game::level::RegisterLevelTypes();
   game::heist::RegisterHeistTypes();
+  game::guards::RegisterGuardsTypes();
   engine::input::RegisterInputTypes();
   engine::camera::RegisterCameraTypes();
   InspectorProgramming::RegisterActionTypes();
   engine::RegisterDiagnosticsTypes();
+  game::ui::RegisterScreenTypes();
 }
 
 void InstallModules(platform::World& world) {

@@ -20,6 +20,7 @@
 #include "game/apps/apps_integration.h"
 #include "game/diagnostics/fps_display.h"
 #include "platform/assets/asset_database.h"
+#include "platform/audio/audio.h"
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
@@ -285,6 +286,8 @@ int Run(const Options& o) {
   }
   if (sessionRun && (!o.record.empty() || !o.replay.empty())) std::printf("state hash: %s\n", Hex(StateHash(world)).c_str());
   std::fflush(stdout);
+  Audio::Close();
+  Haptics::Close();
   if (recorder) {
     try {
       InputRecording out = recorder->recording();

@@ -6,6 +6,7 @@ find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(SDL2 REQUIRED)
+find_package(SDL2_mixer REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Bullet REQUIRED)
 find_package(OpenGL REQUIRED)
@@ -27,11 +28,12 @@ target_include_directories(heist_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(heist_recast INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 add_library(heist::recast ALIAS heist_recast)
 
+# Debian's libimgui.a holds the SDL2 and OpenGL3 backends too; their headers sit in backends/.
+# Only the GUI module (platform/gui) links it, privately.
 add_library(heist_imgui INTERFACE)
 target_include_directories(heist_imgui SYSTEM INTERFACE /usr/include/imgui /usr/include/imgui/backends)
 target_link_libraries(heist_imgui INTERFACE PkgConfig::IMGUI)
 add_library(heist::imgui ALIAS heist_imgui)
-set(HEIST_IMGUI_BACKENDS_DIR /usr/share/doc/libimgui-dev/examples/backends)
 
 if(HEIST_TESTS)
   find_package(GTest REQUIRED)

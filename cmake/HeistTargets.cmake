@@ -1,5 +1,7 @@
-# heist_library(NAME SOURCES ... DEPS ...): one static library per module.
-# Every library made this way is linked into the game executable.
+# heist_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...]): one library per module, in the
+# module's own folder (an interface library when it has no sources). DEPS are the libraries the
+# module's headers include, PRIVATE_DEPS those only its sources include; together they are exactly
+# the libraries it includes, which the layers test (tests/layers) checks against the code.
 function(heist_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(HEIST_WERROR)
@@ -9,11 +11,51 @@ endfunction()
 
 function(heist_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  heist_warnings(${name})
-  set_property(GLOBAL APPEND PROPERTY HEIST_ALL_LIBS ${name})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    heist_warnings(${name})
+  else()
+    if(ARG_PRIVATE_DEPS)
+      message(FATAL_ERROR "${name}: a library without sources has no private dependencies")
+    endif()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  # What the layers test reads back (heist_write_library_list).
+  file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_sources)
+  foreach(_s IN LISTS ARG_SOURCES)
+    get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    list(APPEND _sources ${_rel})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY HEIST_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY HEIST_LIBRARY_${name}_DIR ${_dir})
+  set_property(GLOBAL PROPERTY HEIST_LIBRARY_${name}_SOURCES ${_sources})
+  set_property(GLOBAL PROPERTY HEIST_LIBRARY_${name}_DEPS ${ARG_DEPS})
+  set_property(GLOBAL PROPERTY HEIST_LIBRARY_${name}_PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Writes every heist_library with its folder, sources and dependencies, one fact a line, to
+# FILE; the top-level CMakeLists calls it once all folders are read.
+function(heist_write_library_list file)
+  get_property(_libs GLOBAL PROPERTY HEIST_LIBRARIES)
+  set(_text "")
+  foreach(_lib IN LISTS _libs)
+    get_property(_dir GLOBAL PROPERTY HEIST_LIBRARY_${_lib}_DIR)
+    string(APPEND _text "library ${_lib} ${_dir}\n")
+    foreach(_kind SOURCES DEPS PRIVATE_DEPS)
+      string(TOLOWER ${_kind} _word)
+      get_property(_items GLOBAL PROPERTY HEIST_LIBRARY_${_lib}_${_kind})
+      foreach(_item IN LISTS _items)
+        string(APPEND _text "${_word} ${_item}\n")
+      endforeach()
+    endforeach()
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${_text}" @ONLY)
 endfunction()
 
 # heist_test(NAME SOURCES ... DEPS ... LABEL unit|e2e|visual)

@@ -30,7 +30,6 @@ class SandboxPanel : public platform::Component {
  private:
   void Clicked();
   int clicks_ = 0;
-  platform::Event<>::Id subscription_ = 0;
 };
 
 }  // namespace sandbox

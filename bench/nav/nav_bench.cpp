@@ -8,8 +8,11 @@ using namespace platform;
 
 namespace {
 
-// 20 agents walking back and forth across a 50 x 50 level with obstacles: one frame of the crowd.
-void BM_TwentyAgents(benchmark::State& state) {
+// Agents walking back and forth across a 50 x 50 level with obstacles, in columns of 20 that cross in
+// the middle: one frame of the crowd. 20 is the first figure kept; 40 and 120 show how the cost grows
+// with the crowd.
+void BM_Agents(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   ScopedLogCapture quiet;
   World w;
   SceneObject* level = w.CreateObject("Level");
@@ -29,11 +32,13 @@ void BM_TwentyAgents(benchmark::State& state) {
     return;
   }
   std::vector<NavAgent*> agents;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < count; ++i) {
+    const float column = static_cast<float>(i / 20) * 1.5f;
+    const float row = static_cast<float>(i % 20) * 2.1f;
     SceneObject* o = w.CreateObject("Agent");
-    o->transform()->setPosition({-22, 0, -20 + i * 2.1f});
+    o->transform()->setPosition({-22 + column, 0, -20 + row});
     auto* a = o->AddComponent<NavAgent>();
-    a->SetDestination({22, 0, 20 - i * 2.1f});
+    a->SetDestination({22 - column, 0, 20 - row});
     agents.push_back(a);
   }
   for (auto _ : state) {
@@ -47,6 +52,6 @@ void BM_TwentyAgents(benchmark::State& state) {
   }
   state.SetLabel("per frame");
 }
-BENCHMARK(BM_TwentyAgents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Agents)->Arg(20)->Arg(40)->Arg(120)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
@@ -47,6 +51,59 @@ void BM_FallingBoxes(benchmark::State& state) {
   state.SetLabel("per physics step");
 }
 BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond);
+
+// The same scene on Bullet itself, as the wrapper sets it up (box shapes, default friction 0.6,
+// the wrapper's angular damping, one step of 0.02 s): what the wrapper adds is the difference.
+void BM_FallingBoxesRawBullet(benchmark::State& state) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.setForceUpdateAllAabbs(false);
+  btBoxShape floorShape(btVector3(30, 0.5f, 30));
+  btCollisionObject floor;
+  floor.setCollisionShape(&floorShape);
+  floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+  floor.setFriction(0.6f);
+  world.addCollisionObject(&floor);
+  btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+  btVector3 inertia;
+  boxShape.calculateLocalInertia(1, inertia);
+  std::vector<std::unique_ptr<btDefaultMotionState>> motions;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  for (int i = 0; i < 500; ++i) {
+    const btVector3 at((i % 10) * 1.5f - 7, 2 + (i / 100) * 1.5f, ((i / 10) % 10) * 1.5f - 7);
+    motions.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+    btRigidBody::btRigidBodyConstructionInfo info(1, motions.back().get(), &boxShape, inertia);
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.back()->setFriction(0.6f);
+    bodies.back()->setDamping(0, 0.05f / 1.05f);
+    world.addRigidBody(bodies.back().get());
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    world.stepSimulation(0.02f, 0, 0.02f);
+    if (++steps == 150) {
+      state.PauseTiming();
+      for (auto& b : bodies) {
+        btTransform t = b->getWorldTransform();
+        t.setOrigin(t.getOrigin() + btVector3(0, 8, 0));
+        b->setWorldTransform(t);
+        b->getMotionState()->setWorldTransform(t);
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->activate(true);
+      }
+      steps = 0;
+      state.ResumeTiming();
+    }
+  }
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  world.removeCollisionObject(&floor);
+  state.SetLabel("per physics step");
+}
+BENCHMARK(BM_FallingBoxesRawBullet)->Unit(benchmark::kMillisecond);
 
 // A guard's vision fan of 31 rays against a level of 200 static boxes.
 void BM_RayFan(benchmark::State& state) {

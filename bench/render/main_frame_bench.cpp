@@ -1,10 +1,12 @@
-// Frames of the sandbox scene as the game plays it: drawn at phone resolution under the
+// Frames of "Main" as the game plays it, the level under way: drawn at phone resolution under the
 // GL the machine has (shadows on and off, in one run so their ratio holds on a busy machine),
 // and headless, where nothing is drawn.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/playback.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/runtime/runtime.h"
@@ -23,7 +26,9 @@ using namespace platform;
 
 namespace {
 
-std::unique_ptr<World> LoadMain() {
+// The level of "Main" in play: the menu's PLAY tapped (at `width` x `height` pixels), then past
+// the hose's laying and the crates' fall, the frames the player sees most.
+std::unique_ptr<World> LoadMain(int width = 540, int height = 960) {
   static bool registered = false;
   if (!registered) {
     app::RegisterAllTypes();
@@ -39,42 +44,78 @@ std::unique_ptr<World> LoadMain() {
   auto world = std::make_unique<World>();
   AssetDatabase::get().InstallSceneBuilder(*world);
   app::InstallModules(*world);
-  world->LoadScene("Sandbox");  // the sandbox moved out of the game's Main
-  // Past the hose's laying and the crates' fall: the frames the player sees most.
+  // PLAY sits at the middle of the screen's width, 265 / 960 of its height from the bottom.
+  const std::string tap = "{\"steps\": [{\"frame\": 10, \"pointer\": [" + std::to_string(width / 2) + ", " +
+                          std::to_string(height * 265 / 960) + "], \"down\": true}, {\"frame\": 12, \"down\": false}]}";
+  world->AddModule<InputPlayer>(InputScript::Parse(tap));
+  world->LoadScene("Main");
   for (int i = 0; i < 240; ++i) world->Step(1.f / 60.f);
   return world;
 }
 
+// CPU time of every thread of the process (the software GL's rasteriser threads included), in ms:
+// on a machine shared with other work, a steadier measure than the wall clock.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct DrawnMain {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GLRenderer> renderer;
+  std::unique_ptr<World> world;
+  bool Open(benchmark::State& state, int width, int height) {
+    std::string error;
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    window = Window::Open(o, error);
+    if (!window) {
+      state.SkipWithError(("no GL window: " + error).c_str());
+      return false;
+    }
+    renderer = std::make_unique<GLRenderer>();
+    if (!renderer->Init(error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    world = LoadMain(width, height);
+    return true;
+  }
+  ~DrawnMain() {
+    world.reset();
+    renderer.reset();
+  }
+};
+
 // Arguments: width, height, shadows (0 or 1).
 void BM_MainFrameDrawn(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  std::string error;
-  WindowOptions o;
-  o.width = width;
-  o.height = height;
-  o.hidden = true;
-  auto window = Window::Open(o, error);
-  if (!window) {
-    state.SkipWithError(("no GL window: " + error).c_str());
-    return;
-  }
-  GLRenderer renderer;
-  if (!renderer.Init(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto world = LoadMain();
+  DrawnMain m;
+  if (!m.Open(state, width, height)) return;
   if (Light* sun = Light::main()) sun->_shadows = state.range(2) != 0;
-  renderer.Render(*world, width, height);
+  m.renderer->Render(*m.world, width, height);
   glFinish();
+  int64_t reused = 0, patched = 0;
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
-    world->Step(1.f / 60.f);
-    renderer.Render(*world, width, height);
+    m.world->Step(1.f / 60.f);
+    m.renderer->Render(*m.world, width, height);
     glFinish();
+    reused += m.renderer->stats().shadowMapsReused;
+    patched += m.renderer->stats().shadowMapsPatched;
   }
-  state.counters["meshes"] = renderer.stats().meshes;
-  state.counters["casters"] = renderer.stats().shadowCasters;
-  world.reset();
+  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["meshes"] = m.renderer->stats().meshes;
+  state.counters["casters"] = m.renderer->stats().shadowCasters;
+  state.counters["see_through"] = m.renderer->stats().transparent + m.renderer->stats().sprites;
+  state.counters["ui_triangles"] = m.renderer->stats().uiTriangles;
+  // The share of frames that kept the last frame's shadow map.
+  state.counters["map_kept"] = static_cast<double>(reused) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  // The share that drew again only the texels of the casters that moved.
+  state.counters["map_patched"] = static_cast<double>(patched) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_MainFrameDrawn)
     ->Args({540, 960, 1})

@@ -8,7 +8,8 @@
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
 #include "game/heist/pause_signal_emitter.h"
-#include "game/heist/stand_ins.h"
+#include "game/heist/hose.h"
+#include "game/heist/hose_point.h"
 #include "game/heist/timeline_pauses_manager.h"
 #include "platform/curve/curve.h"
 
@@ -30,10 +31,13 @@ void RegisterHeistTypes() {
   r.Component<Van>("Van");
   r.Component<Reward>("Reward");
   r.Component<TargetPointer>("TargetPointer");
-  r.Component<NozzleFlightStandIn>("NozzleFlightStandIn");
-  r.Component<StartOnFirstInput>("StartOnFirstInput");
-  r.Component<NextLevelOnInput>("NextLevelOnInput");
   r.Component<TimelinePausesManager>("TimelinePausesManager");
+  r.Component<Hose>("Hose");
+  r.Component<HoseInitializer>("HoseInitializer");
+  r.Component<LengthIncreaser>("LengthIncreaser");
+  r.Component<HosePump>("HosePump");
+  r.Component<HosePoint>("HosePoint");
+  r.Component<Hydrant>("Hydrant");
   r.Component<CutsceneResumer>("CutsceneResumer");
   if (!platform::MarkerTypes::Make("PauseSignalEmitter"))
     platform::MarkerTypes::Register<PauseSignalEmitter>("PauseSignalEmitter");

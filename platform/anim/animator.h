@@ -32,7 +32,7 @@ class HumanRig : public Asset {
 // Plays an animator controller on the objects under its own object: parameters set by
 // id, transitions, blends and layers evaluated once per frame after all Updates (before
 // LateUpdate), and clip events sent by name to the components of this object.
-// Disabled, it leaves the bones where they are (a ragdoll can take over).
+// Disabled, it leaves the bones where they are (physics can take over).
 class Animator : public Component {
  public:
   static void Reflect(TypeBuilder<Animator>& b) {

@@ -3,7 +3,7 @@
 
 namespace platform {
 
-// The standard humanoid bone numbering (ragdoll and gameplay code address bones by these ids).
+// The standard humanoid bone numbering (physics-driven poses and other code address bones by these ids).
 enum class HumanBone : int {
   Hips = 0,
   LeftUpperLeg = 1,

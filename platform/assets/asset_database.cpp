@@ -1,6 +1,7 @@
 #include "platform/assets/asset_database.h"
 
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -75,7 +76,9 @@ bool AssetDatabase::Exists(const std::string& path) const {
          fs::exists(root_ / (path + ".prefab.json"));
 }
 
-Json AssetDatabase::ReadJson(const fs::path& file) {
+namespace {
+
+std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw AssetError(file.string(), "/", "cannot open the file");
   std::string text;
@@ -87,12 +90,23 @@ Json AssetDatabase::ReadJson(const fs::path& file) {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
   }
+  return text;
+}
+
+[[noreturn]] void ThrowBadJson(const fs::path& file, const JsonTextError& e) {
+  const std::string where =
+      e.line() > 0 ? " at line " + std::to_string(e.line()) + ", column " + std::to_string(e.column()) : "";
+  throw AssetError(file.string(), "/", "bad JSON" + where + ": " + e.reason());
+}
+
+}  // namespace
+
+Json AssetDatabase::ReadJson(const fs::path& file) {
+  const std::string text = ReadText(file);
   try {
     return ParseJsonText(text, file.string());
   } catch (const JsonTextError& e) {
-    const std::string where =
-        e.line() > 0 ? " at line " + std::to_string(e.line()) + ", column " + std::to_string(e.column()) : "";
-    throw AssetError(file.string(), "/", "bad JSON" + where + ": " + e.reason());
+    ThrowBadJson(file, e);
   }
 }
 
@@ -180,103 +194,111 @@ void AssetDatabase::RunFixups(ReadContext& ctx) {
   ctx.fixups.clear();
 }
 
-void AssetDatabase::ReadObjects(const Json& list, ObjectTree& tree, ReadContext& ctx, const std::string& path) {
+void AssetDatabase::ReadObjects(const Json& list, ObjectTree& tree, ReadContext& ctx, const JsonPath& path) {
   if (!list.is_array()) ThrowField(ctx, path, "expected an array of objects, found " + JsonTypeName(list));
   for (size_t i = 0; i < list.size(); ++i) ReadObject(list[i], tree, nullptr, ctx, path + "/" + std::to_string(i));
 }
 
 SceneObject* AssetDatabase::ReadObject(const Json& j, ObjectTree& tree, Transform* parent, ReadContext& ctx,
-                                       const std::string& path) {
+                                       const JsonPath& path) {
   if (!j.is_object()) ThrowField(ctx, path, "expected an object, found " + JsonTypeName(j));
-  for (auto& [k, _] : j.items()) {
-    bool known = false;
-    for (const char* key : kObjectKeys) known |= (k == key);
-    if (!known) {
+  // One walk over the members finds each known key (and the first unknown one).
+  enum Key { kName, kTag, kLayer, kActive, kPosition, kRotation, kScale, kComponents, kChildren, kPrefab, kOverrides };
+  const Json* at[std::size(kObjectKeys)] = {};
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    size_t i = 0;
+    while (i < std::size(kObjectKeys) && k != kObjectKeys[i]) ++i;
+    if (i == std::size(kObjectKeys)) {
       std::string list;
       for (const char* key : kObjectKeys) list += (list.empty() ? "" : ", ") + std::string(key);
       ThrowField(ctx, path + "/" + k, "unknown key \"" + k + "\" of an object (expected one of: " + list + ")");
     }
+    at[i] = &*it;
   }
   SceneObject* o = nullptr;
-  if (j.contains("prefab")) {
-    if (!j["prefab"].is_string()) ThrowField(ctx, path + "/prefab", "expected a prefab path");
-    SceneObject* root = detail::LoadPrefabRootForField(ctx, j["prefab"].get<std::string>(), path + "/prefab");
+  if (const Json* prefab = at[kPrefab]) {
+    if (!prefab->is_string()) ThrowField(ctx, path + "/prefab", "expected a prefab path");
+    SceneObject* root = detail::LoadPrefabRootForField(ctx, prefab->get_ref<const std::string&>(), path + "/prefab");
     o = World::CopyToTree(*root, tree, parent);
   } else {
-    if (j.contains("overrides")) ThrowField(ctx, path + "/overrides", "overrides apply to prefab instances only");
+    if (at[kOverrides]) ThrowField(ctx, path + "/overrides", "overrides apply to prefab instances only");
     o = tree.Create("Object", parent);
   }
-  if (j.contains("name")) {
-    if (!j["name"].is_string()) ThrowField(ctx, path + "/name", "expected a text");
-    const std::string n = j["name"].get<std::string>();
+  if (const Json* name = at[kName]) {
+    if (!name->is_string()) ThrowField(ctx, path + "/name", "expected a text");
+    const std::string& n = name->get_ref<const std::string&>();
     if (n.find('/') != std::string::npos) ThrowField(ctx, path + "/name", "a name cannot contain '/'");
     o->setName(n);
   }
-  if (j.contains("tag")) {
-    if (!j["tag"].is_string()) ThrowField(ctx, path + "/tag", "expected a text");
-    o->setTag(j["tag"].get<std::string>());
+  if (const Json* tag = at[kTag]) {
+    if (!tag->is_string()) ThrowField(ctx, path + "/tag", "expected a text");
+    o->setTag(tag->get_ref<const std::string&>());
   }
-  if (j.contains("layer")) {
-    const Json& l = j["layer"];
-    if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+  if (const Json* l = at[kLayer]) {
+    if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31)
       ThrowField(ctx, path + "/layer", "expected a layer number from 0 to 31");
-    o->setLayer(l.get<int>());
+    o->setLayer(static_cast<int>(l->get<int64_t>()));
   }
-  if (j.contains("active")) {
-    if (!j["active"].is_boolean()) ThrowField(ctx, path + "/active", "expected true or false");
-    o->SetActive(j["active"].get<bool>());
+  if (const Json* active = at[kActive]) {
+    if (!active->is_boolean()) ThrowField(ctx, path + "/active", "expected true or false");
+    o->SetActive(active->get<bool>());
   }
   Transform* t = o->transform();
-  if (j.contains("position")) {
+  if (const Json* position = at[kPosition]) {
     Vec3 p;
-    FieldIO<Vec3>::Read(p, j["position"], ctx, path + "/position");
+    FieldIO<Vec3>::Read(p, *position, ctx, path + "/position");
     t->setLocalPosition(p);
   }
-  if (j.contains("rotation")) {
+  if (const Json* rotation = at[kRotation]) {
     Quat q;
-    FieldIO<Quat>::Read(q, j["rotation"], ctx, path + "/rotation");
+    FieldIO<Quat>::Read(q, *rotation, ctx, path + "/rotation");
     t->setLocalRotation(q);
   }
-  if (j.contains("scale")) {
-    Vec3 s;
-    FieldIO<Vec3>::Read(s, j["scale"], ctx, path + "/scale");
-    t->setLocalScale(s);
+  if (const Json* scale = at[kScale]) {
+    Vec3 sc;
+    FieldIO<Vec3>::Read(sc, *scale, ctx, path + "/scale");
+    t->setLocalScale(sc);
   }
-  if (j.contains("overrides")) ApplyOverrides(j["overrides"], *o, ctx, path + "/overrides");
-  if (j.contains("components")) {
-    const Json& cs = j["components"];
-    if (!cs.is_array()) ThrowField(ctx, path + "/components", "expected an array of components");
-    for (size_t i = 0; i < cs.size(); ++i) ReadComponent(cs[i], *o, ctx, path + "/components/" + std::to_string(i));
+  if (const Json* overrides = at[kOverrides]) ApplyOverrides(*overrides, *o, ctx, path + "/overrides");
+  if (const Json* cs = at[kComponents]) {
+    if (!cs->is_array()) ThrowField(ctx, path + "/components", "expected an array of components");
+    for (size_t i = 0; i < cs->size(); ++i)
+      ReadComponent((*cs)[i], *o, ctx, path + "/components/" + std::to_string(i));
   }
-  if (j.contains("children")) {
-    const Json& ch = j["children"];
-    if (!ch.is_array()) ThrowField(ctx, path + "/children", "expected an array of objects");
-    for (size_t i = 0; i < ch.size(); ++i) ReadObject(ch[i], tree, t, ctx, path + "/children/" + std::to_string(i));
+  if (const Json* ch = at[kChildren]) {
+    if (!ch->is_array()) ThrowField(ctx, path + "/children", "expected an array of objects");
+    for (size_t i = 0; i < ch->size(); ++i) ReadObject((*ch)[i], tree, t, ctx, path + "/children/" + std::to_string(i));
   }
   return o;
 }
 
-void AssetDatabase::ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path) {
+void AssetDatabase::ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const JsonPath& path) {
   if (!j.is_object()) ThrowField(ctx, path, "expected a component object, found " + JsonTypeName(j));
-  for (auto& [k, _] : j.items())
-    if (k != "type" && k != "enabled" && k != "fields")
-      ThrowField(ctx, path + "/" + k, "unknown key \"" + k + "\" of a component (expected type, enabled or fields)");
-  if (!j.contains("type") || !j["type"].is_string()) ThrowField(ctx, path + "/type", "expected a component type name");
-  const std::string typeName = j["type"].get<std::string>();
+  const Json *type = nullptr, *enabled = nullptr, *fields = nullptr;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "type") type = &*it;
+    else if (k == "enabled") enabled = &*it;
+    else if (k == "fields") fields = &*it;
+    else ThrowField(ctx, path + "/" + k, "unknown key \"" + k + "\" of a component (expected type, enabled or fields)");
+  }
+  if (!type || !type->is_string()) ThrowField(ctx, path + "/type", "expected a component type name");
+  const std::string& typeName = type->get_ref<const std::string&>();
   const TypeDesc* desc = TypeRegistry::get().Find(typeName);
   if (!desc || desc->kind != TypeDesc::Kind::Component)
     ThrowField(ctx, path + "/type", "unknown component type \"" + typeName + "\"");
   if (!desc->makeComponent) ThrowField(ctx, path + "/type", "the component type \"" + typeName + "\" is abstract");
   auto c = desc->makeComponent();
-  if (j.contains("fields")) desc->ReadFields(desc->self(c.get()), j["fields"], ctx, path + "/fields");
-  if (j.contains("enabled")) {
-    if (!j["enabled"].is_boolean()) ThrowField(ctx, path + "/enabled", "expected true or false");
-    c->setEnabled(j["enabled"].get<bool>());
+  if (fields) desc->ReadFields(desc->self(c.get()), *fields, ctx, path + "/fields");
+  if (enabled) {
+    if (!enabled->is_boolean()) ThrowField(ctx, path + "/enabled", "expected true or false");
+    c->setEnabled(enabled->get<bool>());
   }
   o.AddComponentInstance(std::move(c), desc->componentInfo);
 }
 
-void AssetDatabase::ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path) {
+void AssetDatabase::ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const JsonPath& path) {
   if (!j.is_object()) ThrowField(ctx, path, "expected an object of \"[Child/Path:]Type\": {fields}");
   // Two keys may name one component ("/Hand:Grip" and "Hand:Grip"); reading its fields twice
   // would leave the first reading's pending references pointing into replaced storage.
@@ -305,15 +327,26 @@ ObjectTree AssetDatabase::BuildScene(World&, const std::string& name) {
   CheckInside(name, (root_ / "scenes").string(), "/");
   const fs::path file = SceneFile(name);
   if (!fs::exists(file)) throw AssetError(file.string(), "/", "no such scene \"" + name + "\"");
-  const Json j = ReadJson(file);
-  if (!j.is_object()) throw AssetError(file.string(), "/", "expected an object with \"objects\"");
-  for (auto& [k, _] : j.items())
-    if (k != "objects") throw AssetError(file.string(), "/" + k, "unknown key of a scene (expected objects)");
   ReadContext ctx;
   ctx.file = file.string();
   ctx.db = this;
   ObjectTree tree;
   ctx.findObject = [&tree](const std::string& p) { return FindInTree(tree, p); };
+  // Each object is built as soon as the parser has read it, and its JSON let go: a big scene
+  // never holds its whole document, and the allocator reuses one object's blocks for the next.
+  const std::string text = ReadText(file);
+  Json j;
+  try {
+    j = ParseJsonTextStreaming(text, ctx.file, "objects", [&](Json& object, size_t i) {
+      ReadObject(object, tree, nullptr, ctx, JsonPath("/objects/") + std::to_string(i));
+    });
+  } catch (const JsonTextError& e) {
+    ThrowBadJson(file, e);
+  }
+  if (!j.is_object()) throw AssetError(file.string(), "/", "expected an object with \"objects\"");
+  for (auto& [k, _] : j.items())
+    if (k != "objects") throw AssetError(file.string(), "/" + k, "unknown key of a scene (expected objects)");
+  // Streamed, "objects" is left empty; anything but an array is kept for the message.
   if (j.contains("objects")) ReadObjects(j["objects"], tree, ctx, "/objects");
   RunFixups(ctx);
   return tree;

@@ -58,13 +58,13 @@ class AssetDatabase {
   static Json ReadJson(const std::filesystem::path& file);
 
   // Reads an object list (scene "objects" or a prefab "root") into `tree`.
-  void ReadObjects(const Json& list, ObjectTree& tree, ReadContext& ctx, const std::string& path);
+  void ReadObjects(const Json& list, ObjectTree& tree, ReadContext& ctx, const JsonPath& path);
 
  private:
   SceneObject* ReadObject(const Json& j, ObjectTree& tree, Transform* parent, ReadContext& ctx,
-                          const std::string& path);
-  void ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path);
-  void ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const std::string& path);
+                          const JsonPath& path);
+  void ReadComponent(const Json& j, SceneObject& o, ReadContext& ctx, const JsonPath& path);
+  void ApplyOverrides(const Json& j, SceneObject& o, ReadContext& ctx, const JsonPath& path);
   static void RunFixups(ReadContext& ctx);
 
   std::filesystem::path root_;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void FieldIO<OperationArg>::Read(OperationArg& out, const Json& v, ReadContext& ctx, const std::string& path) {
+void FieldIO<OperationArg>::Read(OperationArg& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
   out = OperationArg{};
   if (v.is_null()) return;
   if (v.is_boolean()) {

@@ -57,7 +57,7 @@ void RegisterAuthoredEventTypes();
 
 template <>
 struct FieldIO<OperationArg> {
-  static void Read(OperationArg& out, const Json& v, ReadContext& ctx, const std::string& path);
+  static void Read(OperationArg& out, const Json& v, ReadContext& ctx, const JsonPath& path);
   static void Remap(OperationArg& a, const RefRemapper& map) { map.Remap(a.objectValue); }
   // Scene references are not written back, like every other reference field.
   static Json Write(const OperationArg& a) {
@@ -73,7 +73,7 @@ struct FieldIO<OperationArg> {
 
 template <>
 struct FieldIO<AuthoredEvent> {
-  static void Read(AuthoredEvent& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(AuthoredEvent& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     FieldIO<std::vector<AuthoredCall>>::Read(out.calls, v, ctx, path);
   }
   static void Remap(AuthoredEvent& e, const RefRemapper& map) { FieldIO<std::vector<AuthoredCall>>::Remap(e.calls, map); }

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-void ThrowField(const ReadContext& ctx, const std::string& path, const std::string& what) {
-  throw AssetError(ctx.file, path, what);
+void ThrowField(const ReadContext& ctx, const JsonPath& path, const std::string& what) {
+  throw AssetError(ctx.file, path.str(), what);
 }
 
 std::string JsonTypeName(const Json& v) {
@@ -54,7 +54,7 @@ const FieldBase* TypeDesc::field(const std::string& n) const {
   return nullptr;
 }
 
-void TypeDesc::ReadFields(void* target, const Json& obj, ReadContext& ctx, const std::string& path) const {
+void TypeDesc::ReadFields(void* target, const Json& obj, ReadContext& ctx, const JsonPath& path) const {
   if (!obj.is_object()) ThrowField(ctx, path, "expected an object of " + name + " fields, found " + JsonTypeName(obj));
   for (auto& [key, value] : obj.items()) {
     const FieldBase* f = field(key);
@@ -81,7 +81,7 @@ Json TypeDesc::WriteFields(const void* target) const {
   return obj;
 }
 
-void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const std::string& path,
+void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const JsonPath& path,
                 const char* what) {
   if (!v.is_array() || static_cast<int>(v.size()) < minCount || static_cast<int>(v.size()) > maxCount)
     ThrowField(ctx, path, std::string("expected ") + what + ", found " + DescribeJson(v));
@@ -94,7 +94,7 @@ void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadConte
   }
 }
 
-void FieldIO<Quat>::Read(Quat& o, const Json& v, ReadContext& c, const std::string& p) {
+void FieldIO<Quat>::Read(Quat& o, const Json& v, ReadContext& c, const JsonPath& p) {
   float f[4] = {0, 0, 0, 1};
   ReadFloats(f, 3, 4, v, c, p, "[x, y, z] euler degrees or [x, y, z, w]");
   if (v.size() == 3)
@@ -103,7 +103,7 @@ void FieldIO<Quat>::Read(Quat& o, const Json& v, ReadContext& c, const std::stri
     o = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
 }
 
-void FieldIO<Color>::Read(Color& o, const Json& v, ReadContext& c, const std::string& p) {
+void FieldIO<Color>::Read(Color& o, const Json& v, ReadContext& c, const JsonPath& p) {
   if (v.is_string()) {
     const std::string s = v.get<std::string>();
     auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.f; };
@@ -120,20 +120,20 @@ void FieldIO<Color>::Read(Color& o, const Json& v, ReadContext& c, const std::st
 
 namespace detail {
 
-SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, const std::string& jsonPath) {
+SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, const JsonPath& jsonPath) {
   SceneObject* o = ctx.findObject ? ctx.findObject(objPath) : nullptr;
   if (!o) ThrowField(ctx, jsonPath, "dangling reference: no object at path \"" + objPath + "\" in this file");
   return o;
 }
 
-Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath) {
+Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const JsonPath& jsonPath) {
   AssetDatabase* db = ctx.db ? ctx.db : &AssetDatabase::get();
-  AssetDatabase::CheckInside(assetPath, ctx.file, jsonPath);
+  AssetDatabase::CheckInside(assetPath, ctx.file, jsonPath.str());
   if (!db->Exists(assetPath)) ThrowField(ctx, jsonPath, "dangling reference: no asset \"" + assetPath + "\"");
   return db->LoadAsset(assetPath);
 }
 
-SceneObject* LoadPrefabRootForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath) {
+SceneObject* LoadPrefabRootForField(ReadContext& ctx, const std::string& assetPath, const JsonPath& jsonPath) {
   Asset* a = LoadAssetForField(ctx, assetPath, jsonPath);
   auto* p = dynamic_cast<Prefab*>(a);
   if (!p || !p->root()) ThrowField(ctx, jsonPath, "the asset \"" + assetPath + "\" is not a prefab");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -39,6 +40,28 @@ class Prefab : public Asset {
   ObjectTree tree;
 };
 
+// Where in a file a value lies ("/objects/3/components/0/fields/_speed"), built only when a
+// message needs it: reading passes `path + "/" + key` down without allocating; each piece
+// lives until the end of the call it is passed to, so a JsonPath is never kept (keep str()).
+class JsonPath {
+ public:
+  JsonPath(const std::string& text) : text_(text) {}  // NOLINT: paths are given as texts too
+  JsonPath(const char* text) : text_(text) {}         // NOLINT
+  JsonPath(const JsonPath* parent, std::string_view piece) : parent_(parent), text_(piece) {}
+  std::string str() const {
+    std::string out = parent_ ? parent_->str() : std::string();
+    out.append(text_);
+    return out;
+  }
+  friend JsonPath operator+(const JsonPath& path, std::string_view piece) { return JsonPath(&path, piece); }
+  friend JsonPath operator+(const JsonPath& path, const std::string& piece) { return JsonPath(&path, piece); }
+  friend JsonPath operator+(const JsonPath& path, const char* piece) { return JsonPath(&path, piece); }
+
+ private:
+  const JsonPath* parent_ = nullptr;
+  std::string_view text_;
+};
+
 // State of one file being read.
 struct ReadContext {
   std::string file;
@@ -51,14 +74,14 @@ struct ReadContext {
   bool ignoreUnknownFields = false;
 };
 
-[[noreturn]] void ThrowField(const ReadContext& ctx, const std::string& path, const std::string& what);
+[[noreturn]] void ThrowField(const ReadContext& ctx, const JsonPath& path, const std::string& what);
 std::string JsonTypeName(const Json& v);
 
 class FieldBase {
  public:
   explicit FieldBase(std::string n) : name(std::move(n)) {}
   virtual ~FieldBase() = default;
-  virtual void Read(void* self, const Json& v, ReadContext& ctx, const std::string& path) const = 0;
+  virtual void Read(void* self, const Json& v, ReadContext& ctx, const JsonPath& path) const = 0;
   virtual void Remap(void* self, const RefRemapper& map) const = 0;
   // The field's value as a file holds it (references write as null: they are not saved).
   virtual Json Write(const void* self) const = 0;
@@ -80,7 +103,7 @@ class TypeDesc {
 
   const FieldBase* field(const std::string& n) const;
   // Reads a JSON object of fields; an unknown field is an error naming what is known.
-  void ReadFields(void* target, const Json& obj, ReadContext& ctx, const std::string& path) const;
+  void ReadFields(void* target, const Json& obj, ReadContext& ctx, const JsonPath& path) const;
   void RemapFields(void* target, const RefRemapper& map) const;
   // Every field by name, as ReadFields reads them back.
   Json WriteFields(const void* target) const;
@@ -193,7 +216,7 @@ template <class T, class F>
 class MemberField final : public FieldBase {
  public:
   MemberField(const char* n, F T::*m) : FieldBase(n), member_(m) {}
-  void Read(void* self, const Json& v, ReadContext& ctx, const std::string& path) const override {
+  void Read(void* self, const Json& v, ReadContext& ctx, const JsonPath& path) const override {
     FieldIO<F>::Read(static_cast<T*>(self)->*member_, v, ctx, path);
   }
   void Remap(void* self, const RefRemapper& map) const override {
@@ -218,7 +241,7 @@ TypeBuilder<T>& TypeBuilder<T>::field(const char* name, F C::*member) {
 
 template <class F>
 struct FieldIO<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F, bool>>> {
-  static void Read(F& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(F& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (!v.is_number()) ThrowField(ctx, path, "expected a number, found " + JsonTypeName(v));
     if constexpr (std::is_integral_v<F>) {
       using L = std::numeric_limits<F>;
@@ -249,7 +272,7 @@ struct FieldIO<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F,
 
 template <>
 struct FieldIO<bool> {
-  static void Read(bool& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(bool& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (!v.is_boolean()) ThrowField(ctx, path, "expected true or false, found " + JsonTypeName(v));
     out = v.get<bool>();
   }
@@ -259,7 +282,7 @@ struct FieldIO<bool> {
 
 template <>
 struct FieldIO<std::string> {
-  static void Read(std::string& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(std::string& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (!v.is_string()) ThrowField(ctx, path, "expected a text, found " + JsonTypeName(v));
     out = v.get<std::string>();
   }
@@ -267,12 +290,12 @@ struct FieldIO<std::string> {
   static Json Write(const std::string& v) { return Json(v); }
 };
 
-void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const std::string& path,
+void ReadFloats(float* out, int minCount, int maxCount, const Json& v, ReadContext& ctx, const JsonPath& path,
                 const char* what);
 
 template <>
 struct FieldIO<Vec2> {
-  static void Read(Vec2& o, const Json& v, ReadContext& c, const std::string& p) {
+  static void Read(Vec2& o, const Json& v, ReadContext& c, const JsonPath& p) {
     ReadFloats(&o.x, 2, 2, v, c, p, "[x, y]");
   }
   static void Remap(Vec2&, const RefRemapper&) {}
@@ -280,7 +303,7 @@ struct FieldIO<Vec2> {
 };
 template <>
 struct FieldIO<Vec3> {
-  static void Read(Vec3& o, const Json& v, ReadContext& c, const std::string& p) {
+  static void Read(Vec3& o, const Json& v, ReadContext& c, const JsonPath& p) {
     ReadFloats(&o.x, 3, 3, v, c, p, "[x, y, z]");
   }
   static void Remap(Vec3&, const RefRemapper&) {}
@@ -288,7 +311,7 @@ struct FieldIO<Vec3> {
 };
 template <>
 struct FieldIO<Vec4> {
-  static void Read(Vec4& o, const Json& v, ReadContext& c, const std::string& p) {
+  static void Read(Vec4& o, const Json& v, ReadContext& c, const JsonPath& p) {
     ReadFloats(&o.x, 4, 4, v, c, p, "[x, y, z, w]");
   }
   static void Remap(Vec4&, const RefRemapper&) {}
@@ -297,21 +320,21 @@ struct FieldIO<Vec4> {
 // [x, y, z] euler degrees, or [x, y, z, w] quaternion.
 template <>
 struct FieldIO<Quat> {
-  static void Read(Quat& o, const Json& v, ReadContext& c, const std::string& p);
+  static void Read(Quat& o, const Json& v, ReadContext& c, const JsonPath& p);
   static void Remap(Quat&, const RefRemapper&) {}
   static Json Write(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
 };
 // [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldIO<Color> {
-  static void Read(Color& o, const Json& v, ReadContext& c, const std::string& p);
+  static void Read(Color& o, const Json& v, ReadContext& c, const JsonPath& p);
   static void Remap(Color&, const RefRemapper&) {}
   static Json Write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
 };
 
 template <class E>
 struct FieldIO<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static void Read(E& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(E& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (v.is_number_integer()) {
       out = static_cast<E>(v.get<int64_t>());
       return;
@@ -340,7 +363,7 @@ struct FieldIO<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <class F>
 struct FieldIO<std::vector<F>> {
-  static void Read(std::vector<F>& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(std::vector<F>& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (!v.is_array()) ThrowField(ctx, path, "expected an array, found " + JsonTypeName(v));
     out.clear();
     out.resize(v.size());
@@ -359,7 +382,7 @@ struct FieldIO<std::vector<F>> {
 // std::vector<bool> hands out proxies, not bool&, so it reads element by element.
 template <>
 struct FieldIO<std::vector<bool>> {
-  static void Read(std::vector<bool>& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(std::vector<bool>& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     if (!v.is_array()) ThrowField(ctx, path, "expected an array, found " + JsonTypeName(v));
     out.assign(v.size(), false);
     for (size_t i = 0; i < v.size(); ++i) {
@@ -377,9 +400,9 @@ struct FieldIO<std::vector<bool>> {
 };
 
 namespace detail {
-SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, const std::string& jsonPath);
-Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath);
-SceneObject* LoadPrefabRootForField(ReadContext& ctx, const std::string& assetPath, const std::string& jsonPath);
+SceneObject* ResolveObjectPath(ReadContext& ctx, const std::string& objPath, const JsonPath& jsonPath);
+Asset* LoadAssetForField(ReadContext& ctx, const std::string& assetPath, const JsonPath& jsonPath);
+SceneObject* LoadPrefabRootForField(ReadContext& ctx, const std::string& assetPath, const JsonPath& jsonPath);
 }  // namespace detail
 
 // null, {"object": "Root/Child"} (same file, optional "index"), or {"asset": "folder/Name"}.
@@ -395,7 +418,7 @@ struct FieldIO<Ref<T>> {
       return nullptr;
     }
   }
-  static void Read(Ref<T>& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(Ref<T>& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     out.reset();
     if (v.is_null()) return;
     if (!v.is_object() || (!v.contains("object") && !v.contains("asset")))
@@ -428,7 +451,7 @@ struct FieldIO<Ref<T>> {
     const std::string objPath = v["object"].get<std::string>();
     Ref<T>* slot = &out;
     ReadContext* c = &ctx;
-    ctx.fixups.push_back([slot, c, objPath, path, index] {
+    ctx.fixups.push_back([slot, c, objPath, path = path.str(), index] {
       SceneObject* o = detail::ResolveObjectPath(*c, objPath, path);
       T* p = Pick(o, index);
       if (!p) ThrowField(*c, path, "dangling reference: the object " + objPath + " has no component of the expected type");
@@ -443,7 +466,7 @@ struct FieldIO<Ref<T>> {
 template <class F>
 struct FieldIO<F, std::enable_if_t<std::is_class_v<F> && !std::is_base_of_v<Object, F> &&
                                    !IsVectorField<F>::value && !IsRefField<F>::value>> {
-  static const TypeDesc& Desc(ReadContext* ctx, const std::string& path) {
+  static const TypeDesc& Desc(ReadContext* ctx, const JsonPath& path) {
     const TypeDesc* d = TypeRegistry::get().Find(typeid(F));
     if (!d) {
       if (ctx) ThrowField(*ctx, path, std::string("the field's type is not registered: ") + typeid(F).name());
@@ -451,7 +474,7 @@ struct FieldIO<F, std::enable_if_t<std::is_class_v<F> && !std::is_base_of_v<Obje
     }
     return *d;
   }
-  static void Read(F& out, const Json& v, ReadContext& ctx, const std::string& path) {
+  static void Read(F& out, const Json& v, ReadContext& ctx, const JsonPath& path) {
     Desc(&ctx, path).ReadFields(&out, v, ctx, path);
   }
   static void Remap(F& v, const RefRemapper& map) {

@@ -7,6 +7,7 @@ struct AppState {
   std::filesystem::path data = std::filesystem::temp_directory_path() / "heist-data";
   std::string platform = "Linux";
   bool headless = true;
+  bool focused = true;
 };
 AppState& S() {
   static AppState s;
@@ -20,5 +21,7 @@ const std::string& Application::platformName() { return S().platform; }
 void Application::setPlatformName(std::string name) { S().platform = std::move(name); }
 bool Application::isHeadless() { return S().headless; }
 void Application::setHeadless(bool v) { S().headless = v; }
+bool Application::isFocused() { return S().focused; }
+void Application::setFocused(bool v) { S().focused = v; }
 
 }  // namespace platform

@@ -15,6 +15,9 @@ class Application {
   static void setPlatformName(std::string name);
   static bool isHeadless();
   static void setHeadless(bool v);
+  // Whether the game's window has the input focus (always true without a window).
+  static bool isFocused();
+  static void setFocused(bool v);
 };
 
 }  // namespace platform

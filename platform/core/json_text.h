@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -33,6 +34,16 @@ class JsonTextError : public Exception {
 
 // Parses `text` (named `file` in messages). Throws JsonTextError on any failure.
 Json ParseJsonText(std::string_view text, const std::string& file, int maxDepth = kMaxJsonDepth);
+
+// Receives each element of a streamed array with its index; may take it (std::move).
+using JsonElementSink = std::function<void(Json& element, size_t index)>;
+
+// As ParseJsonText, but the elements of the root object's array member `arrayKey` go to
+// `onElement` one by one as the parser completes them (that member stays an empty array in the
+// result). A file with many big elements is never held whole. What `onElement` throws stops the
+// parse and comes out as it is.
+Json ParseJsonTextStreaming(std::string_view text, const std::string& file, std::string_view arrayKey,
+                            const JsonElementSink& onElement, int maxDepth = kMaxJsonDepth);
 
 // A short description of a value for messages: scalars as written (texts cut short),
 // containers by kind and size, never their whole contents.

@@ -249,12 +249,17 @@ static void FillParams(const NavAgent& a, dtCrowdAgentParams& p) {
   p.height = std::max(a.height(), 0.01f);
   p.maxAcceleration = std::max(a.acceleration(), 0.f);
   p.maxSpeed = a.isStopped() ? 0.f : std::max(a.speed(), 0.f);
-  p.collisionQueryRange = p.radius * 12;
+  // Tuned for a handful of agents (up to about ten): neighbours and walls are looked at
+  // within 2 m of the agent (four radii), where one has to steer round another; farther ones
+  // only made every agent test more of them. Each such neighbour costs every velocity sample.
+  p.collisionQueryRange = p.radius * 4;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 3;
+  // The crowd's medium preset (about 22 velocity samples instead of 66): agents walk paths, they
+  // do not thread through crowds.
+  p.obstacleAvoidanceType = 1;
   p.queryFilterType = 0;
 }
 

@@ -92,7 +92,10 @@ ColRec* PhysicsWorld::Impl::ColRecOf(const btCollisionObject* o, int index) {
 }
 
 // ---- contacts ----
-void PhysicsWorld::Impl::Gather(std::map<PairKey, Touch>& now) {
+// The touching pairs after a step, sorted by key, into `out` (whose entries and their contact lists
+// are reused from step to step).
+void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
+  gatheredPoints.clear();
   const int n = dispatcher.getNumManifolds();
   for (int m = 0; m < n; ++m) {
     btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -108,32 +111,68 @@ void PhysicsWorld::Impl::Gather(std::map<PairKey, Touch>& now) {
       const bool trigger = r0->c->isTrigger() || r1->c->isTrigger();
       if (cp.getDistance() > (trigger ? 0.f : kTouchDistance)) continue;
       const bool swap = r0->c->instanceId() > r1->c->instanceId();
-      ColRec* a = swap ? r1 : r0;
-      ColRec* b = swap ? r0 : r1;
-      const PairKey key{a->c->instanceId(), b->c->instanceId()};
-      auto [it, fresh] = now.try_emplace(key);
-      Touch& t = it->second;
-      if (fresh) {
-        t.a = Ref<Collider>(a->c);
-        t.b = Ref<Collider>(b->c);
-        t.trigger = trigger;
-        auto vel = [](const ColRec* c) { return c->owner ? c->owner->preStepVelocity : Vec3(0); };
-        t.relativeVelocity = vel(a) - vel(b);
-      }
-      if (trigger) continue;
-      // The library's normal points from body 1 toward body 0.
-      ContactPoint c;
-      c.normal = G(cp.m_normalWorldOnB) * (swap ? -1.f : 1.f);
-      c.point = G(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
-      c.separation = cp.getDistance();
-      c.thisCollider = a->c;
-      c.otherCollider = b->c;
-      t.contacts.push_back(c);
+      GatheredPoint g;
+      g.a = swap ? r1 : r0;
+      g.b = swap ? r0 : r1;
+      g.key = {g.a->c->instanceId(), g.b->c->instanceId()};
+      g.point = &cp;
+      g.swap = swap;
+      g.trigger = trigger;
+      gatheredPoints.push_back(g);
     }
   }
+  // Runs of points of one pair (a manifold's points mostly are), sorted by key; the points of one
+  // pair keep the order the library gave them.
+  gatheredRuns.clear();
+  for (size_t i = 0; i < gatheredPoints.size(); ++i)
+    if (i == 0 || gatheredPoints[i].key != gatheredPoints[i - 1].key)
+      gatheredRuns.push_back({gatheredPoints[i].key, i, i + 1});
+    else
+      gatheredRuns.back().end = i + 1;
+  std::sort(gatheredRuns.begin(), gatheredRuns.end(), [](const GatheredRun& x, const GatheredRun& y) {
+    return x.key != y.key ? x.key < y.key : x.begin < y.begin;
+  });
+  size_t count = 0;
+  for (size_t r = 0; r < gatheredRuns.size(); ++r)
+    for (size_t i = gatheredRuns[r].begin; i < gatheredRuns[r].end; ++i) {
+      const GatheredPoint& g = gatheredPoints[i];
+      if (i == gatheredRuns[r].begin && (r == 0 || gatheredRuns[r].key != gatheredRuns[r - 1].key)) {
+        if (out.size() == count) out.emplace_back();
+        TouchEntry& e = out[count++];
+        e.key = g.key;
+        e.gone = false;
+        Touch& t = e.t;
+        // Entries are reused: most pairs sit where they sat two steps ago, and keeping their
+        // references saves taking the colliders' liveness again.
+        if (t.a.get() != g.a->c) t.a = Ref<Collider>(g.a->c);
+        if (t.b.get() != g.b->c) t.b = Ref<Collider>(g.b->c);
+        t.trigger = g.trigger;
+        auto vel = [](const ColRec* c) { return c->owner ? c->owner->preStepVelocity : Vec3(0); };
+        t.relativeVelocity = vel(g.a) - vel(g.b);
+        t.contacts.clear();
+      }
+      Touch& t = out[count - 1].t;
+      if (t.trigger) continue;
+      const btManifoldPoint& cp = *g.point;
+      // The library's normal points from body 1 toward body 0.
+      ContactPoint c;
+      c.normal = G(cp.m_normalWorldOnB) * (g.swap ? -1.f : 1.f);
+      c.point = G(g.swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+      c.separation = cp.getDistance();
+      c.thisCollider = g.a->c;
+      c.otherCollider = g.b->c;
+      t.contacts.push_back(c);
+    }
+  out.resize(count);
 }
 
-void PhysicsWorld::Impl::Targets(Collider* c, std::vector<SceneObject*>& out) {
+PhysicsWorld::Impl::TouchEntry* PhysicsWorld::Impl::FindTouch(const PairKey& key) {
+  auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                             [](const TouchEntry& e, const PairKey& k) { return e.key < k; });
+  return it != touching.end() && it->key == key && !it->gone ? &*it : nullptr;
+}
+
+void PhysicsWorld::Impl::Targets(Collider* c, TargetList& out) {
   out.clear();
   SceneObject* o = c->sceneObject();
   out.push_back(o);
@@ -179,7 +218,7 @@ void PhysicsWorld::Impl::Raise(Phase ph, const Touch& t, bool fromA) {
   Collider* self = fromA ? t.a.get() : t.b.get();
   Collider* other = fromA ? t.b.get() : t.a.get();
   if (!self || !other) return;
-  std::vector<SceneObject*> targets;
+  TargetList targets;
   Targets(self, targets);
   if (std::none_of(targets.begin(), targets.end(), HasListeners)) return;
   static const char* trig[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
@@ -232,28 +271,46 @@ void PhysicsWorld::Impl::Raise(Phase ph, const Touch& t, bool fromA) {
 // step, exit on the first step apart. Both sides hear of it, and so does the object with
 // the body when the collider sits on a child of it.
 void PhysicsWorld::Impl::RaiseContacts() {
-  std::map<PairKey, Touch> now;
-  Gather(now);
-  struct Ev {
-    Phase ph;
-    PairKey key;
-    Touch t;
-  };
-  std::vector<Ev> evs;
-  for (auto& [k, t] : now) evs.push_back({touching.count(k) ? Phase::Stay : Phase::Enter, k, t});
-  for (auto& [k, t] : touching)
-    if (!now.count(k)) evs.push_back({Phase::Exit, k, t});
-  touching = std::move(now);
+  // The last step's pairs become `previous`; the new ones take their place, in key order.
+  std::vector<TouchEntry>& previous = spareTouching;
+  Gather(previous);
+  std::swap(touching, previous);
+  events.clear();
+  size_t p = 0;
+  for (size_t i = 0; i < touching.size(); ++i) {
+    while (p < previous.size() && previous[p].key < touching[i].key) ++p;
+    const bool before = p < previous.size() && previous[p].key == touching[i].key && !previous[p].gone;
+    events.push_back({before ? Phase::Stay : Phase::Enter, true, i});
+  }
+  size_t q = 0;
+  for (size_t i = 0; i < previous.size(); ++i) {
+    if (previous[i].gone) continue;
+    while (q < touching.size() && touching[q].key < previous[i].key) ++q;
+    if (q < touching.size() && touching[q].key == previous[i].key) continue;
+    events.push_back({Phase::Exit, false, i});
+  }
   dispatching = true;
-  for (auto& e : evs) {
+  for (size_t k = 0; k < events.size(); ++k) {
+    const Event e = events[k];
+    TouchEntry& entry = e.current ? touching[e.index] : previous[e.index];
     // A callback may have taken a collider out meanwhile: its exit is held or already raised.
-    if (e.ph != Phase::Exit && !touching.count(e.key)) continue;
-    if (!e.t.a || !e.t.b) continue;
-    Raise(e.ph, e.t, true);
-    if (e.t.a && e.t.b) Raise(e.ph, e.t, false);
+    if (e.ph != Phase::Exit && entry.gone) continue;
+    if (!entry.t.a || !entry.t.b) continue;
+    if (Quiet(*entry.t.a) && Quiet(*entry.t.b)) continue;
+    Raise(e.ph, entry.t, true);
+    if (entry.t.a && entry.t.b) Raise(e.ph, entry.t, false);
     RaiseHeldExits();
   }
   dispatching = false;
+}
+
+// No one on the collider's object or its body's object to tell (as Raise would find, without
+// looking the body up through the scene).
+bool PhysicsWorld::Impl::Quiet(const Collider& c) const {
+  if (HasListeners(c.sceneObject())) return false;
+  if (c.physicsSlot < 0) return false;  // out of the world: let Raise look
+  const BodyRec* owner = cols[static_cast<size_t>(c.physicsSlot)]->owner;
+  return !owner || owner->rb->sceneObject() == c.sceneObject() || !HasListeners(owner->rb->sceneObject());
 }
 
 void PhysicsWorld::Impl::RaiseHeldExits() {
@@ -269,14 +326,11 @@ void PhysicsWorld::Impl::RaiseHeldExits() {
 void PhysicsWorld::Impl::ExitsOf(const Collider& c) {
   const int32_t id = c.instanceId();
   std::vector<Touch> gone;
-  for (auto it = touching.begin(); it != touching.end();) {
-    if (it->first.first == id || it->first.second == id) {
-      gone.push_back(it->second);
-      it = touching.erase(it);
-    } else {
-      ++it;
+  for (TouchEntry& e : touching)
+    if (!e.gone && (e.key.first == id || e.key.second == id)) {
+      gone.push_back(e.t);
+      e.gone = true;
     }
-  }
   if (dispatching) {
     heldExits.insert(heldExits.end(), gone.begin(), gone.end());
     return;

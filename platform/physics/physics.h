@@ -308,7 +308,7 @@ class RigidBody : public Component {
   Vec3 pendingAngular_{0, 0, 0};
 };
 
-// A ball-and-socket joint with a swing cone and a twist range, for ragdolls. It joins the body
+// A ball-and-socket joint with a swing cone and a twist range, for chains of limbs. It joins the body
 // on its object to `connectedBody` at `anchor` (in this object's frame); `axis` is the twist axis.
 class ConeTwistJoint : public Component {
  public:

@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,8 +33,6 @@ inline btTransform B(const Vec3& p, const Quat& q) { return btTransform(B(q), B(
 inline bool Finite(float f) { return std::isfinite(f); }
 
 inline bool InMask(int32_t mask, int layer) { return (static_cast<uint32_t>(mask) >> layer) & 1u; }
-
-// --- records of what the simulation holds ---
 
 // --- records of what the simulation holds ---
 
@@ -120,7 +119,29 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   std::vector<std::unique_ptr<JointRec>> joints;
   uint32_t layerCollides[32];
   std::set<PairKey> ignoredPairs;
-  std::map<PairKey, Touch> touching;
+  // Pairs touching after the last step, sorted by key; `gone` once a collider left the world or the
+  // pair was ignored since (it then counts as apart).
+  struct TouchEntry {
+    PairKey key;
+    Touch t;
+    bool gone = false;
+  };
+  std::vector<TouchEntry> touching;
+  std::vector<TouchEntry> spareTouching;  // the step before's, reused
+  struct GatheredPoint {
+    PairKey key;
+    ColRec* a;
+    ColRec* b;
+    const btManifoldPoint* point;
+    bool swap;
+    bool trigger;
+  };
+  std::vector<GatheredPoint> gatheredPoints;
+  struct GatheredRun {
+    PairKey key;
+    size_t begin, end;
+  };
+  std::vector<GatheredRun> gatheredRuns;
   bool bodiesSorted = false;
   // While callbacks run, exits of colliders that leave are held until the event at hand has
   // reached both sides, so no side hears an exit before its enter.
@@ -213,11 +234,20 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   void SyncForQuery();
 
   // ---- contacts ----
-  void Gather(std::map<PairKey, Touch>& now);
+  void Gather(std::vector<TouchEntry>& out);
+  TouchEntry* FindTouch(const PairKey& key);
 
   enum class Phase { Enter, Stay, Exit };
 
-  static void Targets(Collider* c, std::vector<SceneObject*>& out);
+  struct TargetList {
+    SceneObject* items[2];
+    int count = 0;
+    void clear() { count = 0; }
+    void push_back(SceneObject* o) { items[count++] = o; }
+    SceneObject** begin() { return items; }
+    SceneObject** end() { return items + count; }
+  };
+  static void Targets(Collider* c, TargetList& out);
 
   // Objects holding nothing but the transform and physics parts have no one to tell.
   static bool HasListeners(const SceneObject* o);
@@ -231,6 +261,13 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // step, exit on the first step apart. Both sides hear of it, and so does the object with
   // the body when the collider sits on a child of it.
   void RaiseContacts();
+  bool Quiet(const Collider& c) const;
+  struct Event {
+    Phase ph;
+    bool current;  // an entry of `touching`, else of the step before's
+    size_t index;
+  };
+  std::vector<Event> events;
 
   void RaiseHeldExits();
 

@@ -126,9 +126,9 @@ void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ig
     if (r.owner && r.owner->body && r.owner->valid) impl_->Refilter(r.owner->body.get());
   }
   // Already touching: the pair ends now, as a real separation would.
-  if (ignore && impl_->touching.count(k)) {
-    Touch t = impl_->touching[k];
-    impl_->touching.erase(k);
+  if (Impl::TouchEntry* e = ignore ? impl_->FindTouch(k) : nullptr) {
+    Touch t = e->t;
+    e->gone = true;
     impl_->Raise(Impl::Phase::Exit, t, true);
     impl_->Raise(Impl::Phase::Exit, t, false);
   }

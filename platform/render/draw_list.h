@@ -27,6 +27,8 @@ struct MeshDraw {
   bool castShadows = true;
   bool receiveShadows = true;
   bool unlit = false;
+  // A convex shape (the primitive shapes) cannot shadow its own lit side.
+  bool convex = false;
 };
 
 // A flat picture lying in its model's XZ plane (ground markings), `size` in world units.

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kShadowSize = 2048;
 
-const char* kMeshVS = R"(#version 330 core
+const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -36,16 +36,28 @@ uniform mat4 uLightVP;
 out vec3 vNormal;
 out vec4 vLight;
 out vec4 vColor;
+#ifdef VERTEX_LIT
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+#endif
 void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
   vNormal = iNormal * aNormal;
   vLight = uLightVP * world;
   vColor = iColor * aColor;
+#ifdef VERTEX_LIT
+  // A level flat surface has one normal: its light is the same at every vertex and pixel.
+  float ndl = max(dot(normalize(vNormal), -uLightDir), 0.0);
+  vColor.rgb *= uAmbient + uLightColor * ndl;
+#endif
   gl_Position = uVP * world;
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
+// The lit fragment shader, compiled once per variant (SHADOWS, UNLIT defined or not): software
+// GL runs both sides of a branch, so per-draw switches are separate programs, not uniforms.
+const char* kMeshFS = R"(
 in vec3 vNormal;
 in vec4 vLight;
 in vec4 vColor;
@@ -53,34 +65,43 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform int uShadowOn;
-uniform int uUnlit;
 uniform sampler2DShadow uShadow;
+uniform vec4 uShadowRect;
 out vec4 fragColor;
+#ifdef SHADOWS
 float Visibility(vec3 n) {
-  if (uShadowOn == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (p.x <= uShadowRect.x || p.x >= uShadowRect.z || p.y <= uShadowRect.y || p.y >= uShadowRect.w || p.z >= 1.0)
+    return 1.0;
   float bias = 0.0015 + 0.002 * (1.0 - max(dot(n, -uLightDir), 0.0));
-  vec2 texel = vec2(1.0 / float(textureSize(uShadow, 0).x));
-  // Four filtered taps: soft enough edges for flat-coloured scenes, cheap on software GL.
-  float lit = 0.0;
-  lit += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
-  lit += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
-  return lit * 0.25;
+  // One filtered tap: the depth comparison's bilinear blend of four texels softens the edge.
+  return texture(uShadow, vec3(p.xy, p.z - bias));
 }
+#endif
 void main() {
-  if (uUnlit != 0) { fragColor = vColor; return; }
+#if defined(UNLIT) || defined(VERTEX_LIT)
+  fragColor = vColor;
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float ndl = max(dot(n, -uLightDir), 0.0);
+#ifdef SHADOWS
   float vis = 1.0 - uShadowStrength * (1.0 - Visibility(n)) * step(0.001, ndl);
+#else
+  float vis = 1.0;
+#endif
   vec3 light = uAmbient + uLightColor * ndl * vis;
   fragColor = vec4(vColor.rgb * light, vColor.a);
+#endif
 }
 )";
+
+// Lit program variants by lighting flags (LitFlags): 0 lit, 1 lit with shadows, 2 unlit,
+// 3 lit per vertex (level flat surfaces, whose light is one value).
+constexpr int kLitVariants = 4;
+const char* kVariantDefines[kLitVariants] = {"#version 330 core\n", "#version 330 core\n#define SHADOWS 1\n",
+                                             "#version 330 core\n#define UNLIT 1\n",
+                                             "#version 330 core\n#define VERTEX_LIT 1\n"};
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -90,6 +111,30 @@ void main() { gl_Position = uLightVP * iModel * vec4(aPos, 1.0); }
 )";
 const char* kDepthFS = R"(#version 330 core
 void main() {}
+)";
+
+// Shadows on a flat, level receiver (the ground): the casters flattened onto its plane along the
+// light, multiplying what is drawn there by the shadow's share of the light. The same result as
+// the shadow map's lookup (with a hard edge), at a fraction of its per-pixel cost.
+const char* kPlanarVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uVP;
+uniform vec3 uLightDir;
+uniform float uPlaneY;
+uniform float uClipY;
+void main() {
+  vec4 w = iModel * vec4(aPos, 1.0);
+  // What lies below the plane (or within the map's depth bias above it) shadows nothing on it.
+  gl_ClipDistance[0] = w.y - uClipY;
+  w.xyz += uLightDir * ((uPlaneY - w.y) / uLightDir.y);
+  gl_Position = uVP * w;
+}
+)";
+const char* kPlanarFS = R"(#version 330 core
+uniform vec3 uFactor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uFactor, 1.0); }
 )";
 
 const char* kQuadVS = R"(#version 330 core
@@ -193,6 +238,19 @@ bool InView(const Bounds& b, const Mat4& vp) {
 // Vertex attribute of per-vertex colours; meshes without them read the constant white.
 constexpr GLuint kColorAttrib = 10;
 
+// Texels of the shadow texture, [x0, x1) x [y0, y1).
+struct ShadowRect {
+  int x0, y0, x1, y1;
+};
+
+// A caster as the shadow map last drew it, and the texels it covers.
+struct ShadowCaster {
+  int32_t id = 0, meshId = 0;
+  uint64_t version = 0;
+  Mat4 model{1};
+  ShadowRect rect{};
+};
+
 // One see-through thing: a mesh or a ground sprite, drawn back to front.
 struct TransparentItem {
   const MeshDraw* mesh;
@@ -203,7 +261,7 @@ struct TransparentItem {
 }  // namespace
 
 struct GLRenderer::Impl {
-  GLuint meshProg = 0, depthProg = 0, quadProg = 0;
+  GLuint meshProg[kLitVariants] = {}, depthProg = 0, quadProg = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fboW = 0, fboH = 0;
@@ -216,9 +274,31 @@ struct GLRenderer::Impl {
   Sprite particleSprite{SpriteShape::Circle, 64};
   // Uniform locations.
   struct {
-    GLint vp, lightVP, lightDir, lightColor, ambient, strength, shadowOn, unlit, shadow;
-  } mu{};
+    GLint vp, lightVP, lightDir, lightColor, ambient, strength, shadow, shadowRect;
+  } mu[kLitVariants]{};
   GLint depthLightVP = -1, quadMvp = -1, quadTex = -1;
+  GLuint planarProg = 0;
+  GLint planarVP = -1, planarLight = -1, planarY = -1, planarClipY = -1, planarFactor = -1;
+  // Opaque receivers whose shadows come from flattened casters, by index in the list's meshes.
+  std::vector<char> flat;
+  const MeshDraw* flatBase = nullptr;
+  // Casters drawn into the map or flattened onto a plane this frame, the same way.
+  std::vector<char> casterMark;
+  void MarkCaster(const MeshDraw* d) {
+    const size_t i = static_cast<size_t>(d - flatBase);
+    if (flatBase && d >= flatBase && i < casterMark.size()) casterMark[i] = 1;
+  }
+  // Receivers that look the shadow map up, the same way.
+  std::vector<char> lookup;
+  const MeshDraw* lookupBase = nullptr;
+  bool LooksUp(const MeshDraw* d) const {
+    const size_t i = static_cast<size_t>(d - lookupBase);
+    return lookupBase && d >= lookupBase && i < lookup.size() && lookup[i];
+  }
+  bool IsFlat(const MeshDraw* d) const {
+    const size_t i = static_cast<size_t>(d - flatBase);
+    return flatBase && d >= flatBase && i < flat.size() && flat[i];
+  }
   GLuint instanceVbo = 0;
   std::vector<Instance> instances;
   DrawList list;
@@ -227,6 +307,11 @@ struct GLRenderer::Impl {
   Vec3 eye{0}, lightDir{0, -1, 0};
   bool shadows = false;
   const Light* light = nullptr;
+  // The part of the shadow texture in use (u0, v0, u1, v1), and what it was drawn from.
+  Vec4 shadowRect{0, 0, 1, 1};
+  std::vector<float> shadowHead, shadowHeadNext;
+  std::vector<ShadowCaster> shadowCasters, shadowCastersNext;  // by id
+  bool shadowMapValid = false;
 
   ~Impl() {
     for (auto& [_, m] : meshes) {
@@ -244,8 +329,9 @@ struct GLRenderer::Impl {
     glDeleteVertexArrays(1, &streamVao);
     GLuint bufs[] = {streamVbo, streamIbo, instanceVbo};
     glDeleteBuffers(3, bufs);
-    glDeleteProgram(meshProg);
+    for (GLuint p : meshProg) glDeleteProgram(p);
     glDeleteProgram(depthProg);
+    glDeleteProgram(planarProg);
     glDeleteProgram(quadProg);
   }
 
@@ -361,10 +447,11 @@ struct GLRenderer::Impl {
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    // Stencil keeps overlapping flattened casters from darkening a pixel twice.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
     fboW = w;
     fboH = h;
   }
@@ -397,16 +484,27 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Init(std::string& error) {
   auto& I = *impl_;
-  I.meshProg = Program(kMeshVS, kMeshFS, error);
-  if (!I.meshProg) return false;
+  for (int v = 0; v < kLitVariants; ++v) {
+    const std::string vs = std::string(kVariantDefines[v]) + kMeshVS;
+    const std::string fs = std::string(kVariantDefines[v]) + kMeshFS;
+    I.meshProg[v] = Program(vs.c_str(), fs.c_str(), error);
+    if (!I.meshProg[v]) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(I.meshProg[v], n); };
+    I.mu[v] = {u("uVP"),      u("uLightVP"),        u("uLightDir"), u("uLightColor"),
+               u("uAmbient"), u("uShadowStrength"), u("uShadow"),   u("uShadowRect")};
+  }
   I.depthProg = Program(kDepthVS, kDepthFS, error);
   if (!I.depthProg) return false;
   I.quadProg = Program(kQuadVS, kQuadFS, error);
   if (!I.quadProg) return false;
-  auto u = [&](const char* n) { return glGetUniformLocation(I.meshProg, n); };
-  I.mu = {u("uVP"),      u("uLightVP"),  u("uLightDir"), u("uLightColor"), u("uAmbient"),
-          u("uShadowStrength"), u("uShadowOn"), u("uUnlit"),    u("uShadow")};
   I.depthLightVP = glGetUniformLocation(I.depthProg, "uLightVP");
+  I.planarProg = Program(kPlanarVS, kPlanarFS, error);
+  if (!I.planarProg) return false;
+  I.planarVP = glGetUniformLocation(I.planarProg, "uVP");
+  I.planarLight = glGetUniformLocation(I.planarProg, "uLightDir");
+  I.planarY = glGetUniformLocation(I.planarProg, "uPlaneY");
+  I.planarClipY = glGetUniformLocation(I.planarProg, "uClipY");
+  I.planarFactor = glGetUniformLocation(I.planarProg, "uFactor");
   glGenBuffers(1, &I.instanceVbo);
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
   I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
@@ -456,9 +554,10 @@ bool GLRenderer::Init(std::string& error) {
 
 namespace {
 
-// The lighting flags of a mesh in the lit passes: bit 0 takes shadows, bit 1 is unlit.
+// The lit program variant of a mesh: 0 lit, 1 lit with shadows, 2 unlit.
 int LitFlags(const MeshDraw& d, bool shadowsOn) {
-  return (shadowsOn && d.receiveShadows ? 1 : 0) | (d.unlit ? 2 : 0);
+  if (d.unlit) return 2;
+  return shadowsOn && d.receiveShadows ? 1 : 0;
 }
 
 }  // namespace
@@ -469,7 +568,12 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
   auto& I = *impl_;
   if (items.empty()) return;
   const bool shadowsOn = I.shadows;
-  auto flags = [lit, shadowsOn](const MeshDraw* d) { return lit ? LitFlags(*d, shadowsOn) : 0; };
+  auto flags = [&I, lit, shadowsOn, sort](const MeshDraw* d) {
+    if (!lit) return 0;
+    // Flat receivers of the opaque pass take their shadows from the planar pass.
+    if (sort && I.IsFlat(d)) return d->unlit ? 2 : 3;
+    return LitFlags(*d, shadowsOn && I.LooksUp(d));
+  };
   if (sort)
     std::sort(items.begin(), items.end(), [&](const MeshDraw* a, const MeshDraw* b) {
       return std::make_tuple(flags(a), a->meshId, a->objectId) < std::make_tuple(flags(b), b->meshId, b->objectId);
@@ -492,11 +596,7 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
     while (j < items.size() && items[j]->mesh == items[i]->mesh && flags(items[j]) == flags(items[i])) ++j;
     auto& g = I.Upload(*items[i]->mesh);
     I.BindInstances(g, i);
-    if (lit) {
-      const int f = flags(items[i]);
-      glUniform1i(I.mu.shadowOn, f & 1);
-      glUniform1i(I.mu.unlit, (f & 2) ? 1 : 0);
-    }
+    if (lit) glUseProgram(I.meshProg[flags(items[i])]);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
     i = j;
   }
@@ -530,24 +630,31 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   I.lightDir = light ? glm::normalize(light->direction()) : glm::normalize(Vec3(-0.3f, -1, 0.4f));
   I.shadows = light && light->_shadows && cam;
   I.lightVP = Mat4(1);
+  I.lookup.clear();
+  I.lookupBase = nullptr;
 
   std::vector<const MeshDraw*> opaque;
   for (const MeshDraw& d : list.meshes)
     if (!d.transparent) opaque.push_back(&d);
+  FindFlatReceivers(list);
 
-  if (I.shadows) ShadowPass(opaque, *cam, *light);
+  if (I.shadows) ShadowPass(list, *cam, *light);
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.fbo);
   glViewport(0, 0, width, height);
   const Color bg = cam ? cam->_background : Color(0.55f, 0.78f, 0.95f, 1);
   glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   if (cam) {
     OpaquePass(opaque);
+    if (I.shadows) PlanarShadowPass(list, *light);
     TransparentPass(list);
     ParticlePass(list, *cam);
   }
+  stats_.shadowCasters = static_cast<int>(std::count(I.casterMark.begin(), I.casterMark.end(), 1));
   UIPass(list, width, height);
   if (cam) DebugPass(list);
   glBindVertexArray(0);
@@ -559,59 +666,344 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   DebugDraw::Clear();
 }
 
-// The shadow map around where the camera looks.
-void GLRenderer::ShadowPass(std::vector<const MeshDraw*>& opaque, const Camera& cam, const Light& light) {
+namespace {
+
+}  // namespace
+
+// The shadow map: the square of `_shadowDistance` around where the camera looks, cut down to
+// the part of it the camera sees (same texel grid and size, fewer texels to fill and clear),
+// and drawn again only when that part or a caster in it changed.
+void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light& light) {
   auto& I = *impl_;
   const Vec3 f = cam.transform()->forward();
   Vec3 focus = I.eye + f * 12.f;
   if (f.y < -0.05f) focus = I.eye + f * std::min(60.f, -I.eye.y / f.y);
   const float d = std::max(1.f, light._shadowDistance);
-  // Snap the focus to shadow texels so edges do not crawl as the camera moves.
+  // Snap to shadow texels so edges do not crawl as the camera moves.
   const float texel = 2 * d / kShadowSize;
   const Vec3 up = std::fabs(I.lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-  Mat4 view = glm::lookAt(Vec3(0) - I.lightDir, Vec3(0), up);
-  Vec3 fl = Vec3(view * Vec4(focus, 1));
+  const Mat4 view0 = glm::lookAt(Vec3(0) - I.lightDir, Vec3(0), up);
+  Vec3 fl = Vec3(view0 * Vec4(focus, 1));
   fl.x = std::floor(fl.x / texel) * texel;
   fl.y = std::floor(fl.y / texel) * texel;
-  const Vec3 snapped = Vec3(glm::inverse(view) * Vec4(fl, 1));
-  view = glm::lookAt(snapped - I.lightDir * 80.f, snapped, up);
-  I.lightVP = glm::ortho(-d, d, -d, d, 1.f, 200.f) * view;
+  // Depth in whole units: a camera drifting by a hair keeps the very same matrix, so the map
+  // drawn for it still holds.
+  fl.z = std::floor(fl.z);
+  // The light's eye 80 units back along its view axis from the snapped focus.
+  const Mat4 view = glm::translate(Mat4(1), -(fl + Vec3(0, 0, 80))) * view0;
+
+  // Receivers a shadow from the map can reach: lit, in view, not flat (the planar pass shades
+  // those), and inside the box that a caster sweeps along the light, the caster itself aside
+  // when it is convex (a convex shape never shadows its own lit side). Only they look up the
+  // map, and the map covers only them.
+  const bool fromAbove = I.lightDir.y < -0.05f;
+  const size_t n = list.meshes.size();
+  std::vector<size_t> receivers, casterIdx;
+  float floor = 1e30f;
+  for (size_t i = 0; i < n; ++i) {
+    const MeshDraw& m = list.meshes[i];
+    if (m.receiveShadows && !m.unlit && !I.IsFlat(&m) && InView(m.box, I.vp)) {
+      receivers.push_back(i);
+      floor = std::min(floor, m.box.min().y);
+    }
+  }
+  std::vector<Bounds> swept;
+  for (size_t i = 0; i < n; ++i) {
+    const MeshDraw& m = list.meshes[i];
+    if (m.transparent || !m.castShadows) continue;
+    // With the light from above, a caster no higher than the lowest receiver shadows nothing.
+    if (fromAbove && m.box.max().y <= floor + 1e-3f) continue;
+    casterIdx.push_back(i);
+    Bounds s = m.box;
+    if (fromAbove) {
+      const float t = std::max(0.f, (m.box.max().y - floor) / -I.lightDir.y);
+      s.Encapsulate(Bounds(m.box.center + I.lightDir * t, m.box.size()));
+    }
+    swept.push_back(s);
+  }
+  auto overlap = [](const Bounds& a, const Bounds& b) {
+    const Vec3 alo = a.min(), ahi = a.max(), blo = b.min(), bhi = b.max();
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+  };
+  I.lookup.assign(n, 0);
+  I.lookupBase = n ? list.meshes.data() : nullptr;
+  Vec2 lo(1e30f), hi(-1e30f);
+  for (size_t r : receivers) {
+    const MeshDraw& m = list.meshes[r];
+    bool reached = !fromAbove;
+    for (size_t k = 0; k < casterIdx.size() && !reached; ++k)
+      reached = !(casterIdx[k] == r && m.convex) && overlap(swept[k], m.box);
+    if (!reached) continue;
+    I.lookup[r] = 1;
+    const Vec3 blo = m.box.min(), bhi = m.box.max();
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 p = Vec3(view0 * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
+      lo = glm::min(lo, Vec2(p));
+      hi = glm::max(hi, Vec2(p));
+    }
+  }
+  // Texels of the square, counted from its lower-left corner, that those receivers need.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (lo.x <= hi.x) {
+    const Vec2 corner = Vec2(fl) - Vec2(d);
+    auto cell = [&](float v, float origin, bool up) {
+      const float t = (v - origin) / texel;
+      return std::clamp(static_cast<int>(up ? std::ceil(t) + 1 : std::floor(t) - 1), 0, kShadowSize);
+    };
+    x0 = cell(lo.x, corner.x, false);
+    x1 = cell(hi.x, corner.x, true);
+    y0 = cell(lo.y, corner.y, false);
+    y1 = cell(hi.y, corner.y, true);
+  }
+  const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+  // The part's own projection; sampling maps it back into the whole texture.
+  auto side = [&](int c) { return -d + static_cast<float>(c) * texel; };
+  const Mat4 part = w && h ? glm::ortho(side(x0), side(x1), side(y0), side(y1), 1.f, 200.f) * view : Mat4(1);
+  const float sx = static_cast<float>(w) / kShadowSize, sy = static_cast<float>(h) / kShadowSize;
+  const float ox = static_cast<float>(x0) / kShadowSize, oy = static_cast<float>(y0) / kShadowSize;
+  // NDC -1..1 of the part to texture 0..1 of the whole, as the shader's p * 0.5 + 0.5 reads it.
+  Mat4 toWhole(1);
+  toWhole[0][0] = sx;
+  toWhole[1][1] = sy;
+  toWhole[3][0] = sx + 2 * ox - 1;
+  toWhole[3][1] = sy + 2 * oy - 1;
+  I.lightVP = toWhole * part;
+  I.shadowRect = Vec4(ox, oy, ox + sx, oy + sy);
+
+  std::vector<const MeshDraw*> casters;
+  if (w && h)
+    for (size_t i : casterIdx)
+      if (InView(list.meshes[i].box, part)) casters.push_back(&list.meshes[i]);
+  for (const MeshDraw* m : casters) I.MarkCaster(m);
+
+  // What the map shows: the part and the light, then every caster's mesh, version and pose.
+  // When only some casters changed (a rope and a character move, the street stands), only the
+  // texels they covered before and cover now are cleared and drawn again, by every caster that
+  // reaches them: the map comes out texel for texel as a full redraw would make it.
+  std::vector<float>& head = I.shadowHeadNext;
+  head.clear();
+  head.insert(head.end(), {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(w), static_cast<float>(h)});
+  head.insert(head.end(), &part[0][0], &part[0][0] + 16);
+  auto& drawn = I.shadowCastersNext;
+  drawn.clear();
+  auto rectOf = [&](const Bounds& b) {
+    Vec2 rlo(1e30f), rhi(-1e30f);
+    const Vec3 blo = b.min(), bhi = b.max();
+    for (int c = 0; c < 8; ++c) {
+      const Vec3 p = Vec3(view * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
+      rlo = glm::min(rlo, Vec2(p));
+      rhi = glm::max(rhi, Vec2(p));
+    }
+    auto cell = [&](float v, bool up) {
+      const float t = (v + d) / texel;
+      return std::clamp(static_cast<int>(up ? std::ceil(t) + 1 : std::floor(t) - 1), -1, kShadowSize + 1);
+    };
+    return ShadowRect{cell(rlo.x, false), cell(rlo.y, false), cell(rhi.x, true), cell(rhi.y, true)};
+  };
+  bool unique = true;
+  for (const MeshDraw* m : casters) {
+    ShadowCaster c;
+    c.id = m->objectId;
+    c.meshId = m->meshId;
+    c.version = m->mesh->version();
+    c.model = m->model;
+    c.rect = rectOf(m->box);
+    drawn.push_back(c);
+  }
+  std::sort(drawn.begin(), drawn.end(), [](const ShadowCaster& x, const ShadowCaster& y) { return x.id < y.id; });
+  for (size_t k = 1; k < drawn.size(); ++k) unique = unique && drawn[k].id != drawn[k - 1].id;
+
+  // The texels to draw again, in the whole texture's cells; all of the part when the part or
+  // the light moved.
+  ShadowRect dirty{kShadowSize, kShadowSize, 0, 0};
+  auto grow = [&dirty](const ShadowRect& r) {
+    dirty = {std::min(dirty.x0, r.x0), std::min(dirty.y0, r.y0), std::max(dirty.x1, r.x1), std::max(dirty.y1, r.y1)};
+  };
+  const ShadowRect whole{x0 - 1, y0 - 1, x0 + w + 1, y0 + h + 1};
+  if (!unique || head != I.shadowHead || !I.shadowMapValid) {
+    dirty = whole;
+  } else {
+    // Both lists are sorted by id: walk them side by side.
+    const auto& before = I.shadowCasters;
+    size_t i = 0, j = 0;
+    while (i < drawn.size() || j < before.size()) {
+      if (j == before.size() || (i < drawn.size() && drawn[i].id < before[j].id)) {
+        grow(drawn[i++].rect);
+      } else if (i == drawn.size() || before[j].id < drawn[i].id) {
+        grow(before[j++].rect);
+      } else {
+        const ShadowCaster &now = drawn[i++], &was = before[j++];
+        if (now.meshId != was.meshId || now.version != was.version || now.model != was.model) {
+          grow(now.rect);
+          grow(was.rect);
+        }
+      }
+    }
+  }
+  std::swap(I.shadowHead, I.shadowHeadNext);
+  std::swap(I.shadowCasters, I.shadowCastersNext);
+  dirty = {std::max(dirty.x0, whole.x0), std::max(dirty.y0, whole.y0), std::min(dirty.x1, whole.x1),
+           std::min(dirty.y1, whole.y1)};
+  dirty = {std::max(dirty.x0, 0), std::max(dirty.y0, 0), std::min(dirty.x1, kShadowSize), std::min(dirty.y1, kShadowSize)};
+  if (!w || !h) {
+    I.shadowMapValid = false;
+    return;
+  }
+  if (dirty.x0 >= dirty.x1 || dirty.y0 >= dirty.y1) {
+    ++stats_.shadowMapsReused;
+    return;
+  }
+  if (dirty.x0 > whole.x0 || dirty.y0 > whole.y0 || dirty.x1 < whole.x1 || dirty.y1 < whole.y1) {
+    ++stats_.shadowMapsPatched;
+    std::vector<const MeshDraw*> reach;
+    for (const MeshDraw* m : casters) {
+      const ShadowRect r = rectOf(m->box);
+      if (r.x0 < dirty.x1 && dirty.x0 < r.x1 && r.y0 < dirty.y1 && dirty.y0 < r.y1) reach.push_back(m);
+    }
+    casters.swap(reach);
+  }
+  I.shadowMapValid = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  // A texel of margin around the part is cleared too: filtered taps at its edge read it.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
   glClear(GL_DEPTH_BUFFER_BIT);
+  glViewport(x0, y0, w, h);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.f, 4.f);
   glUseProgram(I.depthProg);
-  glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &I.lightVP[0][0]);
-  std::vector<const MeshDraw*> casters;
-  for (const MeshDraw* m : opaque)
-    if (m->castShadows && InView(m->box, I.lightVP)) casters.push_back(m);
-  stats_.shadowCasters = static_cast<int>(casters.size());
+  glUniformMatrix4fv(I.depthLightVP, 1, GL_FALSE, &part[0][0]);
   DrawMeshes(casters, false);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// Opaque, lit, level and flat surfaces seen from above (the ground): lit per vertex, and with
+// shadows (the light from above) shaded by the planar pass instead of the map.
+void GLRenderer::FindFlatReceivers(const DrawList& list) {
+  auto& I = *impl_;
+  I.flat.assign(list.meshes.size(), 0);
+  I.casterMark.assign(list.meshes.size(), 0);
+  I.flatBase = list.meshes.empty() ? nullptr : list.meshes.data();
+  // With shadows, only a light from above lets the flattened casters stand in for the map.
+  if (I.shadows && I.lightDir.y > -0.05f) return;
+  for (size_t i = 0; i < list.meshes.size(); ++i) {
+    const MeshDraw& d = list.meshes[i];
+    if (d.transparent || d.unlit || d.box.extents.y > 1e-4f || I.eye.y <= d.box.center.y) continue;
+    // With shadows on, a flat surface that takes none keeps the per-pixel program: the planar
+    // pass darkens whatever is flat.
+    if (I.shadows && !d.receiveShadows) {
+      I.flat[i] = 0;
+      continue;
+    }
+    // Level normals too (the lighting of the whole plane is then one number).
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    bool level = !d.mesh->normals().empty();
+    for (const Vec3& n : d.mesh->normals()) {
+      const Vec3 w = glm::normalize(nm * n);
+      if (w.y < 0.9999f) {
+        level = false;
+        break;
+      }
+    }
+    I.flat[i] = level;
+  }
+}
+
+// Darkens the flat receivers where the flattened casters fall, each pixel once.
+void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
+  auto& I = *impl_;
+  std::vector<float> planes;
+  for (size_t i = 0; i < list.meshes.size(); ++i)
+    if (I.flat[i] && InView(list.meshes[i].box, I.vp)) {
+      const float y = list.meshes[i].box.center.y;
+      if (std::none_of(planes.begin(), planes.end(), [y](float p) { return std::fabs(p - y) < 1e-4f; }))
+        planes.push_back(y);
+    }
+  if (planes.empty()) return;
+  std::sort(planes.begin(), planes.end());
+  // The lit shader's shadowed light over its unshadowed light, per channel, on a level surface.
+  const Color lc = light._color, amb = light._ambient;
+  const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * light._intensity * 0.55f;
+  const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
+  const float ndl = std::max(-I.lightDir.y, 0.f);
+  const Vec3 lit = acol + lcol * ndl;
+  const Vec3 shadowed = acol + lcol * ndl * (1.f - light._shadowStrength);
+  const Vec3 factor = glm::clamp(shadowed / glm::max(lit, Vec3(1e-6f)), Vec3(0), Vec3(1));
+  // The shadow map's receivers ignore occluders nearer than its depth bias (in a 199-unit
+  // depth range) along the light: the same height of each caster casts nothing here.
+  const float lift = (0.0015f + 0.002f * (1.f - ndl)) * 199.f * ndl;
+
+  glUseProgram(I.planarProg);
+  glUniformMatrix4fv(I.planarVP, 1, GL_FALSE, &I.vp[0][0]);
+  glUniform3fv(I.planarLight, 1, &I.lightDir[0]);
+  glUniform3fv(I.planarFactor, 1, &factor[0]);
+  glEnable(GL_CLIP_DISTANCE0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.f, -4.f);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xff);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  const float d = std::max(1.f, light._shadowDistance);
+  for (size_t k = 0; k < planes.size(); ++k) {
+    const float y = planes[k];
+    std::vector<const MeshDraw*> casters;
+    for (const MeshDraw& m : list.meshes)
+      if (!m.transparent && m.castShadows && m.box.max().y > y + 1e-3f &&
+          glm::length(Vec2(m.box.center.x - I.eye.x, m.box.center.z - I.eye.z)) < 4 * d)
+        casters.push_back(&m);
+    for (const MeshDraw* m : casters) I.MarkCaster(m);
+    glUniform1f(I.planarY, y);
+    glUniform1f(I.planarClipY, y + lift);
+    glStencilFunc(GL_NOTEQUAL, static_cast<GLint>(k + 1), 0xff);
+    // A convex caster's faces towards the light alone cover its shadow, once (flattened, they
+    // face the camera above the plane): the ones away from it would only fill the same pixels
+    // again, for the stencil to turn down.
+    std::vector<const MeshDraw*> convex, other;
+    for (const MeshDraw* m : casters) (m->convex ? convex : other).push_back(m);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawMeshes(convex, false);
+    glDisable(GL_CULL_FACE);
+    DrawMeshes(other, false);
+  }
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CLIP_DISTANCE0);
+  glDepthMask(GL_TRUE);
 }
 
 void GLRenderer::UseLitProgram(const Light* light) {
   auto& I = *impl_;
-  glUseProgram(I.meshProg);
   const Color lc = light ? light->_color : Color(1, 1, 1, 1);
   const float li = light ? light->_intensity : 1.f;
   const Color amb = light ? light->_ambient : Color(0.6f, 0.6f, 0.65f, 1);
   const Vec3 lcol = Vec3(lc.r, lc.g, lc.b) * li * 0.55f;
   const Vec3 acol = Vec3(amb.r, amb.g, amb.b) * 0.8f;
-  glUniform3fv(I.mu.lightDir, 1, &I.lightDir[0]);
-  glUniform3fv(I.mu.lightColor, 1, &lcol[0]);
-  glUniform3fv(I.mu.ambient, 1, &acol[0]);
-  glUniform1f(I.mu.strength, light ? light->_shadowStrength : 0.f);
-  glUniformMatrix4fv(I.mu.lightVP, 1, GL_FALSE, &I.lightVP[0][0]);
-  glUniformMatrix4fv(I.mu.vp, 1, GL_FALSE, &I.vp[0][0]);
+  for (int v = 0; v < kLitVariants; ++v) {
+    const auto& mu = I.mu[v];
+    glUseProgram(I.meshProg[v]);
+    glUniform3fv(mu.lightDir, 1, &I.lightDir[0]);
+    glUniform3fv(mu.lightColor, 1, &lcol[0]);
+    glUniform3fv(mu.ambient, 1, &acol[0]);
+    glUniform1f(mu.strength, light ? light->_shadowStrength : 0.f);
+    glUniformMatrix4fv(mu.lightVP, 1, GL_FALSE, &I.lightVP[0][0]);
+    glUniformMatrix4fv(mu.vp, 1, GL_FALSE, &I.vp[0][0]);
+    glUniform1i(mu.shadow, 0);
+    glUniform4fv(mu.shadowRect, 1, &I.shadowRect[0]);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, I.shadowTex);
-  glUniform1i(I.mu.shadow, 0);
   // Meshes without vertex colours read this.
   glVertexAttrib4f(kColorAttrib, 1, 1, 1, 1);
 }

@@ -45,6 +45,8 @@ class GLRenderer {
   struct Stats {
     int meshes = 0, transparent = 0, sprites = 0, particles = 0, uiTriangles = 0, shadowCasters = 0;
     int debugLines = 0;
+    int shadowMapsReused = 0;   // 1 when the shadow map of the frame before still held
+    int shadowMapsPatched = 0;  // 1 when only the texels of casters that moved were drawn again
   };
   const Stats& stats() const { return stats_; }
 
@@ -54,7 +56,9 @@ class GLRenderer {
  private:
   void DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool sort = true);
   void UseLitProgram(const Light* light);
-  void ShadowPass(std::vector<const MeshDraw*>& opaque, const Camera& camera, const Light& light);
+  void FindFlatReceivers(const DrawList& list);
+  void PlanarShadowPass(const DrawList& list, const Light& light);
+  void ShadowPass(const DrawList& list, const Camera& camera, const Light& light);
   void OpaquePass(std::vector<const MeshDraw*>& opaque);
   void TransparentPass(const DrawList& list);
   void ParticlePass(const DrawList& list, const Camera& camera);

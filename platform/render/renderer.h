@@ -26,7 +26,7 @@ struct MorphTarget {
 };
 
 // Holds the mesh that a renderer on the same object draws: a procedural shape made at
-// start-up, or one given in code (runtime meshes such as the vision cone).
+// start-up, or one given in code (runtime meshes rebuilt by a component).
 class MeshFilter : public Component {
  public:
   static void Reflect(TypeBuilder<MeshFilter>& b) {

@@ -11,18 +11,20 @@ namespace platform {
 namespace {
 
 bool ReadPhysicsCollider(const Component& c, RopeShapePose& out) {
-  const auto* col = dynamic_cast<const Collider*>(&c);
+  // Read every physics step: the casts go through the components' type answers.
+  Component* any = const_cast<Component*>(&c);
+  const auto* col = ComponentAs<Collider>(any);
   // Triggers are volumes, not surfaces: the rope passes through them.
   if (!col || col->isTrigger()) return false;
   RopeShape shape;
   shape.center = col->center();
-  if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
+  if (auto* box = ComponentAs<BoxCollider>(any)) {
     shape.kind = RopeShape::Kind::Box;
     shape.size = box->size();
-  } else if (auto* sphere = dynamic_cast<const SphereCollider*>(col)) {
+  } else if (auto* sphere = ComponentAs<SphereCollider>(any)) {
     shape.kind = RopeShape::Kind::Sphere;
     shape.radius = sphere->radius();
-  } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(col)) {
+  } else if (auto* capsule = ComponentAs<CapsuleCollider>(any)) {
     shape.kind = RopeShape::Kind::Capsule;
     shape.radius = capsule->radius();
     shape.height = capsule->height();

@@ -11,6 +11,16 @@
 
 namespace platform {
 
+namespace {
+// The mesh keeps the rings' colours opaque.
+bool SameColors(const std::vector<Color>& drawn, const std::vector<Color>& rings) {
+  if (drawn.size() != rings.size()) return false;
+  for (size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i].r != rings[i].r || drawn[i].g != rings[i].g || drawn[i].b != rings[i].b) return false;
+  return true;
+}
+}  // namespace
+
 void LinkRopeToRenderer() {
   RopeMeshRenderer::SetMeshSink([](RopeMeshRenderer& r, const TubeMesh& tube) {
     SceneObject* o = r.sceneObject();
@@ -26,6 +36,11 @@ void LinkRopeToRenderer() {
     if (!filter->sharedMesh() || filter->sharedMesh()->name() != "RopeTube")
       filter->setMesh(std::make_shared<Mesh>("RopeTube"));
     Mesh& mesh = *filter->sharedMesh();
+    // A rope at rest gives the same tube frame after frame: keep the mesh (and its version, so
+    // nothing downstream, the shadow map included, is redone).
+    if (mesh.vertices() == tube.vertices && mesh.normals() == tube.normals && mesh.triangles() == tube.indices &&
+        SameColors(mesh.colors(), tube.colors))
+      return;
     mesh.Clear();
     mesh.setVertices(tube.vertices);
     mesh.setNormals(tube.normals);

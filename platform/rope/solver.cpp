@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "platform/core/log.h"
 #include "platform/rope/attachment.h"
 #include "platform/rope/proxies.h"
 #include "platform/rope/rope.h"
+#include "platform/rope/solver_kernels.h"
 #include "platform/runtime/scene_object.h"
 
 namespace platform {
@@ -74,7 +77,9 @@ void RopeSolver::KeepState(int index) {
 void RopeSolver::AddRope(Rope* rope) {
   if (std::find(ropes_.begin(), ropes_.end(), rope) == ropes_.end()) ropes_.push_back(rope);
 }
-void RopeSolver::RemoveRope(Rope* rope) { ropes_.erase(std::remove(ropes_.begin(), ropes_.end(), rope), ropes_.end()); }
+void RopeSolver::RemoveRope(Rope* rope) {
+  ropes_.erase(std::remove(ropes_.begin(), ropes_.end(), rope), ropes_.end());
+}
 
 void RopeSolver::OnEnable() {
   if (World* w = world()) RopeWorld::Of(*w).AddSolver(this);
@@ -141,14 +146,14 @@ struct ColliderState {
   int32_t filter = 0;
   float friction = 0;
   int body = -1;
-  Vec3 arm{0};  // shape position relative to the body, body-local
+  Vec3 arm{0};                // shape position relative to the body, body-local
   Quat localRot{1, 0, 0, 0};  // shape rotation relative to the body
 };
 
 struct PointConstraint {
   int particle = -1;
-  int body = -1;        // -1: a fixed point for this step
-  Vec3 point{0};        // fixed target, or body-local arm
+  int body = -1;  // -1: a fixed point for this step
+  Vec3 point{0};  // fixed target, or body-local arm
   float compliance = 0;
   float breakThreshold = 0;
   RopePin* pin = nullptr;
@@ -159,30 +164,119 @@ float BoundingRadius(const RopeShapePose& s) {
   const Vec3 sc = glm::abs(s.scale);
   const float m = std::max({sc.x, sc.y, sc.z});
   switch (s.shape.kind) {
-    case RopeShape::Kind::Sphere: return s.shape.radius * m;
-    case RopeShape::Kind::Box: return 0.5f * glm::length(glm::abs(s.shape.size) * sc);
-    case RopeShape::Kind::Capsule: return std::max(s.shape.radius, 0.5f * s.shape.height) * m;
-    default: return 0;
+    case RopeShape::Kind::Sphere:
+      return s.shape.radius * m;
+    case RopeShape::Kind::Box:
+      return 0.5f * glm::length(glm::abs(s.shape.size) * sc);
+    case RopeShape::Kind::Capsule:
+      return std::max(s.shape.radius, 0.5f * s.shape.height) * m;
+    default:
+      return 0;
   }
 }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// A particle's position wherever it lives this step.
+struct ParticleRef {
+  float* x = nullptr;
+  float* y = nullptr;
+  float* z = nullptr;
+  float w = 0;
+  Vec3 get() const { return {*x, *y, *z}; }
+  void set(const Vec3& p) const { *x = p.x, *y = p.y, *z = p.z; }
+};
+
 }  // namespace
 
-struct RopeSolver::Impl {
-  RopeSolver& s;
+// The particles of one rope in chain order, kept apart by parity: slot k of the chain is entry k / 2 of
+// lane k % 2. Element 2j joins even[j] to odd[j] and element 2j + 1 joins odd[j] to even[j + 1], so the
+// elements of one parity share no particle and each parity is solved in one unit-stride loop the
+// compiler turns into vector code. A sweep along the chain, one element after the other, waits on each
+// step before it; the two colours do not.
+struct RopeSolver::Scratch {
+  static size_t Padded(size_t n) { return (n + 7) / 8 * 8; }
+  struct Lane {
+    std::vector<float> x, y, z, px, py, pz, w;
+    void resize(size_t n) {
+      for (auto* v : {&x, &y, &z, &px, &py, &pz, &w}) v->resize(n);
+    }
+  };
+  // An element's fixed terms for this step: the share of the correction each end takes
+  // (w / (wa + wb + alpha)), and the lengths it keeps.
+  struct Links {
+    std::vector<float> kA, kB, rest, invRest;
+    float keep = 1;
+    size_t count = 0;
+    ropekernels::LinkTerms terms() const {
+      return {kA.data(), kB.data(), rest.data(), invRest.data(), keep, count, Padded(count)};
+    }
+    // Up to a whole number of vector widths, the tail doing nothing (no share of any correction).
+    void resize(size_t n) {
+      count = n;
+      for (auto* v : {&kA, &kB, &rest, &invRest}) {
+        v->resize(Padded(n));
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(n), v->end(), 0.f);
+      }
+    }
+  };
+  struct Chain {
+    std::vector<int> idx;  // solver index by slot
+    // One lane for the particles: even slots first, then odd ones from `odd` on.
+    Lane p;
+    size_t odd = 0;
+    size_t At(size_t k) const { return (k & 1) ? odd + (k >> 1) : (k >> 1); }
+    Links links[2];  // even elements, odd elements
+    bool hasElements = false;
+    bool onBody = false;         // a pin or attachment of it is on a dynamic body
+    std::vector<int> colliders;  // those that may be reached this step
+  };
+  std::vector<Chain> chains;
+  size_t used = 0;
+  std::vector<int> chainOf, slotOf;  // by solver index, -1 outside every chain
+  std::vector<float> w;              // inverse masses in effect this step, by solver index
+  // The step's bodies, colliders, pins and attachments, and which ropes stayed finite.
   std::vector<Body> bodies;
   std::vector<ColliderState> colliders;
   std::vector<PointConstraint> points;
-  std::vector<float> w;  // inverse masses in effect this step
-  std::vector<int> active;
+  std::vector<ParticleRef> pointRefs;
+  std::vector<uint8_t> finite;
+};
+
+RopeSolver::ScratchHolder::ScratchHolder() = default;
+RopeSolver::ScratchHolder::ScratchHolder(const ScratchHolder&) {}
+RopeSolver::ScratchHolder& RopeSolver::ScratchHolder::operator=(const ScratchHolder&) { return *this; }
+RopeSolver::ScratchHolder::~ScratchHolder() = default;
+
+namespace {}  // namespace
+
+struct RopeSolver::Impl {
+  RopeSolver& s;
+  Scratch& sc;
+  std::vector<Body>& bodies;
+  std::vector<ColliderState>& colliders;
+  std::vector<PointConstraint>& points;
+  std::vector<ParticleRef>& pointRefs;
+  std::vector<float>& w;         // inverse masses in effect this step
+  std::vector<uint8_t>& finite;  // by rope: every active particle stayed finite
   Mat4 worldToSolver{1.f};
   Quat solverRotInv{1, 0, 0, 0};
   Quat solverRot{1, 0, 0, 0};
   float dt = 0;
 
-  Impl(RopeSolver& solver, float step) : s(solver), dt(step) {
+  Impl(RopeSolver& solver, Scratch& scratch, float step)
+      : s(solver),
+        sc(scratch),
+        bodies(scratch.bodies),
+        colliders(scratch.colliders),
+        points(scratch.points),
+        pointRefs(scratch.pointRefs),
+        w(scratch.w),
+        finite(scratch.finite),
+        dt(step) {
+    bodies.clear();
+    colliders.clear();
+    points.clear();
     const Mat4 l2w = s.transform()->localToWorldMatrix();
     worldToSolver = glm::inverse(l2w);
     solverRot = s.transform()->rotation();
@@ -228,9 +322,6 @@ struct RopeSolver::Impl {
   void Gather(RopeWorld* rw) {
     const size_t n = s.positions_.size();
     w = s.invMasses_;
-    active.clear();
-    for (size_t i = 0; i < n; ++i)
-      if (s.active_[i]) active.push_back(static_cast<int>(i));
     for (Rope* rope : s.ropes_) {
       rope->ApplyPinChanges();
       for (RopePin& pin : rope->appliedPins()) {
@@ -241,7 +332,8 @@ struct RopeSolver::Impl {
         c.compliance = pin.linearCompliance;
         c.breakThreshold = pin.breakThreshold;
         c.pin = &pin;
-        Target(c, col->isActiveAndEnabled() ? col->body() : nullptr, col->transform()->TransformPoint(pin.offset));
+        Target(c, col->isActiveAndEnabled() ? col->body() : nullptr,
+               col->transform()->TransformPoint(pin.offset));
         points.push_back(c);
       }
       for (ParticleAttachment* a : rope->attachments()) {
@@ -288,144 +380,259 @@ struct RopeSolver::Impl {
     }
   }
 
-  // Takes the velocities the last substep left (unless this is the first) in the same pass that
-  // predicts the next positions, so the particles are walked once per substep.
+  Scratch::Chain& NextChain() {
+    if (sc.used == sc.chains.size()) sc.chains.emplace_back();
+    return sc.chains[sc.used++];
+  }
+
+  // Copies each rope's particles into its chain, with the element terms of this step, and the active
+  // particles of no rope into one chain without elements.
+  void Load(float h) {
+    const size_t n = s.positions_.size();
+    sc.used = 0;
+    sc.chainOf.assign(n, -1);
+    sc.slotOf.assign(n, -1);
+    std::vector<int> order;
+    for (size_t r = 0; r < s.ropes_.size(); ++r) {
+      const Rope& rope = *s.ropes_[r];
+      Scratch::Chain& c = NextChain();
+      c.idx.clear();
+      const auto& els = rope.elements();
+      if (!els.empty()) {
+        c.idx.push_back(els.front().particle1);
+        for (const RopeElement& e : els) c.idx.push_back(e.particle2);
+      }
+      c.hasElements = true;
+      const float alpha = std::max(0.f, rope.stretchCompliance) / (h * h);
+      const float keep = 1.f - std::clamp(rope.maxCompression, 0.f, 1.f);
+      const size_t m = c.idx.size();
+      c.links[0].resize(m / 2);
+      c.links[1].resize(m > 0 ? (m - 1) / 2 : 0);
+      c.links[0].keep = c.links[1].keep = keep;
+      for (size_t e = 0; e < els.size(); ++e) {
+        Scratch::Links& l = c.links[e & 1];
+        const size_t j = e >> 1;
+        const float wa = w[static_cast<size_t>(els[e].particle1)],
+                    wb = w[static_cast<size_t>(els[e].particle2)];
+        const float wsum = wa + wb;
+        const float rest = els[e].restLength;
+        const bool on = wsum > 0;
+        l.kA[j] = on ? wa / (wsum + alpha) : 0.f;
+        l.kB[j] = on ? wb / (wsum + alpha) : 0.f;
+        l.rest[j] = rest;
+        l.invRest[j] = rest > 0 ? 1.f / rest : 0.f;
+      }
+    }
+    // Mark the rope particles, then gather the loose active ones.
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& c = sc.chains[ci];
+      for (size_t k = 0; k < c.idx.size(); ++k) {
+        const size_t i = static_cast<size_t>(c.idx[k]);
+        sc.chainOf[i] = static_cast<int>(ci);
+        sc.slotOf[i] = static_cast<int>(k);
+      }
+    }
+    {
+      Scratch::Chain& loose = NextChain();
+      loose.idx.clear();
+      loose.hasElements = false;
+      loose.links[0].resize(0);
+      loose.links[1].resize(0);
+      for (size_t i = 0; i < n; ++i)
+        if (s.active_[i] && sc.chainOf[i] < 0) {
+          sc.chainOf[i] = static_cast<int>(sc.used - 1);
+          sc.slotOf[i] = static_cast<int>(loose.idx.size());
+          loose.idx.push_back(static_cast<int>(i));
+        }
+    }
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& c = sc.chains[ci];
+      const size_t m = c.idx.size();
+      // Each part has room for the colour loops' padded tails, which read there and add nothing.
+      const size_t evens = (m + 1) / 2, odds = m / 2;
+      c.odd = Scratch::Padded(evens + 1);
+      c.p.resize(c.odd + Scratch::Padded(odds));
+      for (auto* v : {&c.p.x, &c.p.y, &c.p.z, &c.p.px, &c.p.py, &c.p.pz, &c.p.w}) {
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(evens),
+                  v->begin() + static_cast<std::ptrdiff_t>(c.odd), 0.f);
+        std::fill(v->begin() + static_cast<std::ptrdiff_t>(c.odd + odds), v->end(), 0.f);
+      }
+      for (size_t k = 0; k < m; ++k) {
+        const size_t i = static_cast<size_t>(c.idx[k]);
+        Scratch::Lane& l = c.p;
+        const size_t j = c.At(k);
+        const Vec4& p = s.positions_[i];
+        const Vec4& v = s.velocities_[i];
+        l.x[j] = p.x, l.y[j] = p.y, l.z[j] = p.z;
+        l.px[j] = v.x, l.py[j] = v.y, l.pz[j] = v.z;  // the first predict reads velocities here
+        // Inactive particles in a rope's chain are held where they are.
+        l.w[j] = s.active_[i] ? w[i] : 0.f;
+      }
+    }
+    // Where the pins and attachments reach their particles.
+    pointRefs.clear();
+    for (size_t ci = 0; ci < sc.used; ++ci) sc.chains[ci].onBody = false;
+    for (const PointConstraint& c : points) {
+      const size_t i = static_cast<size_t>(c.particle);
+      ParticleRef ref;
+      ref.w = w[i];
+      if (sc.chainOf[i] >= 0) {
+        Scratch::Chain& ch = sc.chains[static_cast<size_t>(sc.chainOf[i])];
+        if (c.body >= 0) ch.onBody = true;
+        const size_t k = static_cast<size_t>(sc.slotOf[i]);
+        const size_t j = ch.At(k);
+        ref.x = &ch.p.x[j], ref.y = &ch.p.y[j], ref.z = &ch.p.z[j];
+      } else {
+        Vec4& p = s.positions_[i];
+        ref.x = &p.x, ref.y = &p.y, ref.z = &p.z;
+      }
+      pointRefs.push_back(ref);
+    }
+  }
+
+  // Keeps, for each chain, the colliders its particles may reach within this step: the chain's box,
+  // grown by how far a particle can travel, against each collider's bounding sphere.
+  void Cull() {
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& c = sc.chains[ci];
+      c.colliders.clear();
+      if (colliders.empty() || c.idx.empty()) continue;
+      Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+      float speed2 = 0, radius = 0;
+      for (size_t k = 0; k < c.idx.size(); ++k) {
+        const Scratch::Lane& l = c.p;
+        const size_t j = c.At(k);
+        const Vec3 p(l.x[j], l.y[j], l.z[j]);
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+        speed2 = std::max(speed2, l.px[j] * l.px[j] + l.py[j] * l.py[j] + l.pz[j] * l.pz[j]);
+        radius = std::max(radius, s.radii_[static_cast<size_t>(c.idx[k])].x);
+      }
+      // Pins and attachments may pull their particles to their targets in this step.
+      for (size_t q = 0; q < points.size(); ++q) {
+        const size_t i = static_cast<size_t>(points[q].particle);
+        if (sc.chainOf[i] != static_cast<int>(ci)) continue;
+        const PointConstraint& pc = points[q];
+        const Body* b = pc.body >= 0 ? &bodies[static_cast<size_t>(pc.body)] : nullptr;
+        for (const Vec3& t :
+             {b ? b->PointAt(pc.point) : pc.point, b ? b->comNow + b->rotNow * pc.point : pc.point}) {
+          mn = glm::min(mn, t);
+          mx = glm::max(mx, t);
+        }
+      }
+      const float travel = std::sqrt(speed2) * dt + glm::length(s.gravity) * dt * dt;
+      const float margin = 2.f * travel + radius + 0.05f;
+      mn -= Vec3(margin);
+      mx += Vec3(margin);
+      for (size_t k = 0; k < colliders.size(); ++k) {
+        const ColliderState& cs = colliders[k];
+        float reach = cs.boundsRadius;
+        if (cs.body >= 0) {
+          const Body& b = bodies[static_cast<size_t>(cs.body)];
+          reach += 2.f * (glm::length(b.v) + glm::length(b.w) * (glm::length(cs.arm) + cs.boundsRadius)) * dt;
+        }
+        const Vec3 nearest = glm::clamp(cs.boundsCenter, mn, mx);
+        const Vec3 d = cs.boundsCenter - nearest;
+        if (glm::dot(d, d) <= reach * reach) c.colliders.push_back(static_cast<int>(k));
+      }
+    }
+  }
+
   void Predict(float h, const Vec3& g, bool first) {
     const float damp = std::max(0.f, 1.f - s.damping * h);
-    const float vmax = s.maxVelocity;
-    const float vmax2 = vmax * vmax;
-    const float invH = 1.f / h;
-    const Vec3 gh = g * h;
-    Vec4* pos = s.positions_.data();
-    Vec4* prev = s.prev_.data();
-    Vec4* vel = s.velocities_.data();
-    const float* inv = w.data();
-    for (int idx : active) {
-      const size_t i = static_cast<size_t>(idx);
-      const Vec3 x(pos[i]);
-      Vec3 v = first ? Vec3(vel[i]) : (x - Vec3(prev[i])) * invH;
-      prev[i] = Vec4(x, 0);
-      if (inv[i] <= 0) {
-        vel[i] = Vec4(v, 0);
-        pos[i].w = 0;
-        continue;
-      }
-      v = (v + gh) * damp;
-      const float sp2 = glm::dot(v, v);
-      if (vmax > 0 && sp2 > vmax2) v *= vmax / std::sqrt(sp2);
-      vel[i] = Vec4(v, 0);
-      pos[i] = Vec4(x + v * h, 0);
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Lane& l = sc.chains[ci].p;
+      ropekernels::Predict(l.x.data(), l.y.data(), l.z.data(), l.px.data(), l.py.data(), l.pz.data(),
+                           l.w.data(), l.x.size(), h, g.x * h, g.y * h, g.z * h, damp, s.maxVelocity, first);
     }
     for (Body& b : bodies) b.Predict(h);
   }
 
-  // An element's fixed terms for this step, packed so the sweep reads one contiguous array.
-  struct ElementTerms {
-    int a, b;
-    float kA, kB;  // share of the correction each end takes: w / (wa + wb + alpha)
-    float rest, floor, rest2, floor2, invRest2, invFloor2;
-  };
-  std::vector<std::vector<ElementTerms>> terms;  // by rope, as in s.ropes_
-
-  // Masses and compliance do not change within a step, so the divisions are done once here.
-  void PrepareElements(float h) {
-    terms.resize(s.ropes_.size());
-    const float* inv = w.data();
-    for (size_t r = 0; r < s.ropes_.size(); ++r) {
-      const Rope& rope = *s.ropes_[r];
-      const float alpha = std::max(0.f, rope.stretchCompliance) / (h * h);
-      const float keep = 1.f - std::clamp(rope.maxCompression, 0.f, 1.f);
-      auto& out = terms[r];
-      out.clear();
-      for (const RopeElement& e : rope.elements()) {
-        const float wa = inv[e.particle1], wb = inv[e.particle2];
-        const float wsum = wa + wb;
-        if (wsum <= 0) continue;
-        const float fl = e.restLength * keep;
-        out.push_back({e.particle1, e.particle2, wa / (wsum + alpha), wb / (wsum + alpha), e.restLength, fl,
-                       e.restLength * e.restLength, fl * fl,
-                       e.restLength > 0 ? 1.f / (e.restLength * e.restLength) : 0.f, fl > 0 ? 1.f / (fl * fl) : 0.f});
+  // Even elements, then odd ones. The order stays the same every substep: flipped, one colour would be
+  // solved twice running across the substep boundary, and corrections would travel half as far.
+  void SolveElements(bool outwards) {
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& c = sc.chains[ci];
+      if (!c.hasElements) continue;
+      if (c.onBody) {
+        Sweep(c, outwards);
+        continue;
       }
+      float* x = c.p.x.data();
+      float* y = c.p.y.data();
+      float* z = c.p.z.data();
+      const size_t o = c.odd;
+      ropekernels::SolveLinks(x, y, z, x + o, y + o, z + o, c.links[0].terms());
+      if (c.links[1].count > 0)
+        ropekernels::SolveLinks(x + o, y + o, z + o, x + 1, y + 1, z + 1, c.links[1].terms());
     }
   }
 
-  // A sweep carries a correction along the whole chain, which is what keeps a long rope from
-  // stretching; it is done as two sweeps over the rope's halves, interleaved so the processor works on
-  // two independent chains at once. Each substep flips the direction: from both ends towards the
-  // middle, then from the middle out. The particle a sweep shared with its previous element stays in
-  // registers, so the chain does not wait on a store and reload.
-  struct Sweep {
-    int carried = -1;
-    Vec3 carry{0};
-  };
-
-  static void SolveElement(Vec4* pos, const ElementTerms& e, bool backwards, Sweep& self, Sweep& other) {
-    Vec3 pa = e.a == self.carried ? self.carry : Vec3(pos[e.a]);
-    Vec3 pb = e.b == self.carried ? self.carry : Vec3(pos[e.b]);
-    const Vec3 d = pb - pa;
+  // One element of a chain solved on its own (slot e to slot e + 1), with the colour loops' rules.
+  static void SolveLink(Scratch::Chain& c, size_t e) {
+    const Scratch::Links& l = c.links[e & 1];
+    const size_t j = e >> 1;
+    Scratch::Lane& la = c.p;
+    Scratch::Lane& lb = c.p;
+    const size_t ja = c.At(e), jb = c.At(e + 1);
+    const Vec3 a(la.x[ja], la.y[ja], la.z[ja]), b(lb.x[jb], lb.y[jb], lb.z[jb]);
+    const Vec3 d = b - a;
     const float len2 = glm::dot(d, d);
-    // Within the allowed compression an element gives way.
-    if (len2 < e.rest2 && len2 >= e.floor2) return;
-    const bool shorter = len2 < e.rest2;
-    const float invT2 = shorter ? e.invFloor2 : e.invRest2;
-    const float u = len2 * invT2 - 1.f;
+    const float r = l.rest[j], fl = r * l.keep;
+    const bool shorter = len2 < r * r;
+    if (shorter && len2 >= fl * fl) return;
+    const float t = shorter ? fl : r;
     Vec3 corr;
-    if (invT2 > 0 && std::abs(u) < 0.25f) {
-      // Near its length 1 - t/len is a short series in len^2: no root and no division on the
-      // chain every later element waits for (error under 1 % of the correction).
-      corr = d * (u * (0.5f - 0.375f * u + 0.3125f * u * u));
-    } else if (len2 >= 1e-14f) {
-      corr = d * (1.f - (shorter ? e.floor : e.rest) / std::sqrt(len2));
+    if (len2 >= 1e-14f) {
+      corr = d * (1.f - t / std::sqrt(len2));
     } else {
-      if (e.rest <= 0) return;
-      // Two particles on one spot: part them along some fixed axis rather than never.
-      corr = Vec3(0, std::sqrt(len2) - (shorter ? e.floor : e.rest), 0);
+      if (r <= 0) return;
+      corr = Vec3(0, std::sqrt(len2) - t, 0);
     }
-    pa += corr * e.kA;
-    pb -= corr * e.kB;
-    pos[e.a] = Vec4(pa, 0);
-    pos[e.b] = Vec4(pb, 0);
-    self.carried = backwards ? e.a : e.b;
-    self.carry = backwards ? pa : pb;
-    if (other.carried == e.a || other.carried == e.b) other.carried = -1;
+    const Vec3 na = a + corr * l.kA[j], nb = b - corr * l.kB[j];
+    la.x[ja] = na.x, la.y[ja] = na.y, la.z[ja] = na.z;
+    lb.x[jb] = nb.x, lb.y[jb] = nb.y, lb.z[jb] = nb.z;
   }
 
-  void SolveElements(size_t rope, bool outwards) {
-    const auto& els = terms[rope];
-    const int count = static_cast<int>(els.size());
-    const int half = count / 2;  // the first sweep's share; the second has the rest
-    Vec4* pos = s.positions_.data();
-    Sweep first, second;
-    const ElementTerms* e = els.data();
-    for (int k = 0; k < count - half; ++k) {
-      if (outwards) {
-        if (k < half) SolveElement(pos, e[half - 1 - k], true, first, second);
-        SolveElement(pos, e[half + k], false, second, first);
-      } else {
-        if (k < half) SolveElement(pos, e[k], false, first, second);
-        SolveElement(pos, e[count - 1 - k], true, second, first);
+  // A rope held by a dynamic body is swept along the whole chain instead, one element after the other,
+  // from both ends to the middle, then back out on the next substep. With the colours a correction
+  // travels one element per substep, and a light body at the end is tugged by the few particles
+  // next to it rather than held by the whole rope (ten times the drift off its attachment).
+  static void Sweep(Scratch::Chain& c, bool outwards) {
+    {
+      if (c.idx.size() < 2) return;
+      const size_t count = c.idx.size() - 1, half = count / 2;
+      for (size_t k = 0; k < count - half; ++k) {
+        if (outwards) {
+          if (k < half) SolveLink(c, half - 1 - k);
+          SolveLink(c, half + k);
+        } else {
+          if (k < half) SolveLink(c, k);
+          SolveLink(c, count - 1 - k);
+        }
       }
     }
   }
 
   void SolvePoints(float h) {
-    for (PointConstraint& c : points) {
+    for (size_t q = 0; q < points.size(); ++q) {
+      PointConstraint& c = points[q];
+      const ParticleRef& ref = pointRefs[q];
       if ((c.pin && c.pin->broken) || (c.attachment && c.attachment->isBroken())) continue;
-      const size_t i = static_cast<size_t>(c.particle);
       Body* b = c.body >= 0 ? &bodies[static_cast<size_t>(c.body)] : nullptr;
       const Vec3 target = b ? b->PointAt(c.point) : c.point;
-      const Vec3 x(s.positions_[i]);
+      const Vec3 x = ref.get();
       const Vec3 d = x - target;
       const float len = glm::length(d);
       if (len < 1e-9f) continue;
       const Vec3 n = d / len;
       const Vec3 arm = b ? target - b->com : Vec3(0);
-      const float wp = w[i];
+      const float wp = ref.w;
       const float wb = b ? b->EffectiveInvMass(arm, n) : 0.f;
       const float alpha = c.compliance / (h * h);
       if (wp + wb + alpha <= 0) {
         // Weightless and rigid: carried to the target.
-        s.positions_[i] = Vec4(target, 0);
+        ref.set(target);
         continue;
       }
       const float dl = -len / (wp + wb + alpha);
@@ -435,58 +642,81 @@ struct RopeSolver::Impl {
         continue;
       }
       if (wp > 0)
-        s.positions_[i] += Vec4(n * (wp * dl), 0);
+        ref.set(x + n * (wp * dl));
       else if (wb == 0 && alpha == 0)
-        s.positions_[i] = Vec4(target, 0);
+        ref.set(target);
       if (b) b->Apply(arm, -n * dl, h);
     }
   }
 
   void SolveCollisions(float h) {
-    if (colliders.empty()) return;
-    for (int idx : active) {
-      const size_t i = static_cast<size_t>(idx);
-      const float wp = w[i];
-      if (wp <= 0) continue;
-      const float r = s.radii_[i].x;
-      for (ColliderState& c : colliders) {
-        if (!ropefilter::Collide(s.filters_[i], c.filter)) continue;
-        Vec3 x(s.positions_[i]);
-        if (glm::length(x - c.boundsCenter) > c.boundsRadius + r) continue;
-        Body* b = c.body >= 0 ? &bodies[static_cast<size_t>(c.body)] : nullptr;
-        RopeShapePose pose = c.pose;
-        if (b) {
-          pose.position = b->PointAt(c.arm);
-          pose.rotation = b->rot * c.localRot;
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& ch = sc.chains[ci];
+      if (ch.colliders.empty()) continue;
+      for (size_t k = 0; k < ch.idx.size(); ++k) {
+        const size_t i = static_cast<size_t>(ch.idx[k]);
+        if (!s.active_[i]) continue;
+        Scratch::Lane& l = ch.p;
+        const size_t j = ch.At(k);
+        const float wp = l.w[j];
+        if (wp <= 0) continue;
+        const float r = s.radii_[i].x;
+        const int32_t filter = s.filters_[i];
+        for (int ck : ch.colliders) {
+          ColliderState& c = colliders[static_cast<size_t>(ck)];
+          if (!ropefilter::Collide(filter, c.filter)) continue;
+          Vec3 x(l.x[j], l.y[j], l.z[j]);
+          const Vec3 off = x - c.boundsCenter;
+          const float reach = c.boundsRadius + r;
+          if (glm::dot(off, off) > reach * reach) continue;
+          Body* b = c.body >= 0 ? &bodies[static_cast<size_t>(c.body)] : nullptr;
+          RopeShapePose pose = c.pose;
+          if (b) {
+            pose.position = b->PointAt(c.arm);
+            pose.rotation = b->rot * c.localRot;
+          }
+          float dist;
+          Vec3 n;
+          if (!ShapeDistance(pose, x, dist, n)) continue;
+          const float pen = r - dist;
+          if (pen <= 0) continue;
+          const Vec3 contact = x - n * dist;
+          const Vec3 arm = b ? contact - b->com : Vec3(0);
+          const float wb = b ? b->EffectiveInvMass(arm, n) : 0.f;
+          const float dl = pen / (wp + wb);
+          x += n * (wp * dl);
+          // Friction: hold back the sliding of this substep, up to the friction cone.
+          Vec3 slide = x - Vec3(l.px[j], l.py[j], l.pz[j]);
+          slide -= n * glm::dot(slide, n);
+          const float sl = glm::length(slide);
+          if (sl > 1e-9f) x -= slide * std::min(1.f, c.friction * pen / sl);
+          l.x[j] = x.x, l.y[j] = x.y, l.z[j] = x.z;
+          if (b) b->Apply(arm, -n * dl, h);
         }
-        float dist;
-        Vec3 n;
-        if (!ShapeDistance(pose, x, dist, n)) continue;
-        const float pen = r - dist;
-        if (pen <= 0) continue;
-        const Vec3 contact = x - n * dist;
-        const Vec3 arm = b ? contact - b->com : Vec3(0);
-        const float wb = b ? b->EffectiveInvMass(arm, n) : 0.f;
-        const float dl = pen / (wp + wb);
-        x += n * (wp * dl);
-        // Friction: hold back the sliding of this substep, up to the friction cone.
-        Vec3 slide = x - Vec3(s.prev_[i]);
-        slide -= n * glm::dot(slide, n);
-        const float sl = glm::length(slide);
-        if (sl > 1e-9f) x -= slide * std::min(1.f, c.friction * pen / sl);
-        s.positions_[i] = Vec4(x, 0);
-        if (b) b->Apply(arm, -n * dl, h);
       }
     }
   }
 
-  void UpdateVelocities(float h) {
+  // Back into the solver's arrays: positions, the previous substep's positions and the velocities.
+  void Store(float h) {
     const float invH = 1.f / h;
-    for (int idx : active) {
-      const size_t i = static_cast<size_t>(idx);
-      s.velocities_[i] = (s.positions_[i] - s.prev_[i]) * invH;
-      s.velocities_[i].w = 0;
-      s.positions_[i].w = 0;
+    finite.assign(sc.used, 1);
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      const Scratch::Chain& c = sc.chains[ci];
+      const Scratch::Lane& l = c.p;
+      float sum = 0;  // NaN or infinite as soon as one value is
+      for (size_t k = 0; k < c.idx.size(); ++k) {
+        const size_t i = static_cast<size_t>(c.idx[k]);
+        const size_t j = c.At(k);
+        if (!s.active_[i]) continue;
+        const Vec3 x(l.x[j], l.y[j], l.z[j]), p(l.px[j], l.py[j], l.pz[j]);
+        const Vec3 v = (x - p) * invH;
+        s.positions_[i] = Vec4(x, 0);
+        s.prev_[i] = Vec4(p, 0);
+        s.velocities_[i] = Vec4(v, 0);
+        sum += (x.x + x.y + x.z) * 0.f + (v.x + v.y + v.z) * 0.f;
+      }
+      finite[ci] = sum == 0.f;
     }
   }
 
@@ -510,25 +740,28 @@ void RopeSolver::Step(float dt) {
   ++steps_;
   if (ropes_.empty()) return;
 
-  Impl impl(*this, dt);
+  if (!scratch_.p) scratch_.p = std::make_unique<Scratch>();
+  Impl impl(*this, *scratch_.p, dt);
   RopeWorld* rw = world() ? world()->GetModule<RopeWorld>() : nullptr;
   impl.Gather(rw);
   const int n = std::max(1, static_cast<int>(substeps));
   const float h = dt / static_cast<float>(n);
   const Vec3 g = impl.solverRotInv * gravity;
-  impl.PrepareElements(h);
+  impl.Load(h);
+  impl.Cull();
   for (int k = 0; k < n; ++k) {
     impl.Predict(h, g, k == 0);
-    for (size_t r = 0; r < ropes_.size(); ++r) impl.SolveElements(r, (k & 1) != 0);
+    impl.SolveElements((k & 1) != 0);
     impl.SolvePoints(h);
     impl.SolveCollisions(h);
   }
-  impl.UpdateVelocities(h);
+  impl.Store(h);
 
   // A rope that blew up goes back to where it last was sound, at rest.
   bool anyBad = false;
-  for (Rope* r : ropes_) {
-    if (r->AllFinite()) {
+  for (size_t ri = 0; ri < ropes_.size(); ++ri) {
+    Rope* r = ropes_[ri];
+    if (impl.finite[ri]) {
       r->warnedNonFinite = false;
       continue;
     }
@@ -557,13 +790,16 @@ RopeWorld& RopeWorld::Of(World& world) {
 
 void RopeWorld::OnPhysicsStep(float dt) {
   for (RopeSolver* s : std::vector<RopeSolver*>(solvers_))
-    if (std::find(solvers_.begin(), solvers_.end(), s) != solvers_.end() && s->isActiveAndEnabled()) s->Step(dt);
+    if (std::find(solvers_.begin(), solvers_.end(), s) != solvers_.end() && s->isActiveAndEnabled())
+      s->Step(dt);
 }
 
 void RopeWorld::AddSolver(RopeSolver* s) {
   if (std::find(solvers_.begin(), solvers_.end(), s) == solvers_.end()) solvers_.push_back(s);
 }
-void RopeWorld::RemoveSolver(RopeSolver* s) { solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end()); }
+void RopeWorld::RemoveSolver(RopeSolver* s) {
+  solvers_.erase(std::remove(solvers_.begin(), solvers_.end(), s), solvers_.end());
+}
 void RopeWorld::AddCollider(RopeCollider* c) {
   if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
 }

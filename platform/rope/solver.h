@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/assets/registry.h"
@@ -20,7 +21,7 @@ class RopeSolver : public Component {
  public:
   Vec3 gravity{0, -9.81f, 0};  // world space
   int32_t substeps = 16;
-  float damping = 0.1f;  // fraction of velocity lost per second
+  float damping = 0.1f;       // fraction of velocity lost per second
   float maxVelocity = 100.f;  // clamps particle speeds, so one bad contact cannot fling the rope away
 
   // Per-particle data by solver index. Positions, previous positions and velocities have w = 0.
@@ -64,8 +65,18 @@ class RopeSolver : public Component {
 
   static void Reflect(TypeBuilder<RopeSolver>& b);
 
+  struct Scratch;
+
  private:
   struct Impl;
+  // Working arrays of the step, kept so a step allocates nothing; a copy of the solver starts without.
+  struct ScratchHolder {
+    ScratchHolder();
+    ScratchHolder(const ScratchHolder&);
+    ScratchHolder& operator=(const ScratchHolder&);
+    ~ScratchHolder();
+    std::unique_ptr<Scratch> p;
+  };
   void Grow(int capacity);
 
   std::vector<Vec4> positions_, prev_, velocities_;
@@ -80,6 +91,7 @@ class RopeSolver : public Component {
   int allocated_ = 0;
   std::vector<Rope*> ropes_;
   int64_t steps_ = 0;
+  ScratchHolder scratch_;
 };
 
 // Steps every rope solver after the physics world, and knows the rope colliders.

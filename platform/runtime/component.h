@@ -38,7 +38,18 @@ struct ComponentTypeInfo {
   std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
   // Filled by the asset registry for registered types: points Ref fields of a copy at the copy's objects.
   std::function<void(Component&, const RefRemapper&)> remap;
+  // Whether this type is a given one (keyed by ComponentTypeKey), learnt on the first question, so
+  // finding a component by type does not walk the class tree every frame. Components live on the
+  // game's one thread.
+  mutable std::vector<std::pair<const void*, bool>> isA;
 };
+
+// A key per C++ type, for ComponentTypeInfo::isA.
+template <class T>
+const void* ComponentTypeKey() {
+  static const char key = 0;
+  return &key;
+}
 
 std::string Demangle(const char* name);
 
@@ -189,6 +200,23 @@ ComponentTypeInfo& TypeInfoOf() {
     return i;
   }();
   return info;
+}
+
+// `c` as a T, or null: dynamic_cast, with the answer kept by the component's type.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    const ComponentTypeInfo* info = c->typeInfo();
+    if (!info) return dynamic_cast<T*>(c);
+    const void* key = ComponentTypeKey<T>();
+    for (const auto& [k, yes] : info->isA)
+      if (k == key) return yes ? static_cast<T*>(c) : nullptr;
+    T* p = dynamic_cast<T*>(c);
+    info->isA.emplace_back(key, p != nullptr);
+    return p;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
 }
 
 // Maps objects of a copied template to their copies.

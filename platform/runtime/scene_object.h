@@ -47,13 +47,13 @@ class SceneObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->lifecycle().destroyed) return p;
+      if (auto* p = ComponentAs<T>(c.get()); p && !c->lifecycle().destroyed) return p;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->lifecycle().destroyed) out.push_back(p);
+      if (auto* p = ComponentAs<T>(c.get()); p && !c->lifecycle().destroyed) out.push_back(p);
   }
   template <class T>
   std::vector<T*> GetComponents() const {

@@ -74,7 +74,7 @@ struct TransformKey {
 };
 
 // Moves the object bound to `_name`. Relative keys are offsets from the pose the object
-// had when playback started (the van drives off from wherever it is parked).
+// had when playback started (a vehicle drives off from wherever it is parked).
 struct TransformTrack {
   static void Reflect(TypeBuilder<TransformTrack>& b) {
     b.field("_name", &TransformTrack::_name)

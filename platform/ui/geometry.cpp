@@ -8,7 +8,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite.h"
 #include "platform/runtime/scene_object.h"
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 #include "platform/ui/ui.h"
 
 namespace platform {
@@ -38,7 +38,13 @@ struct Emitter {
     const Sprite* s = img.sprite();
     const float f = Clamp01(img.fillAmount());
     switch (img.fillMethod()) {
-      case FillMethod::None: Box(b, {0, 0}, {1, 1}, col, s, false); return;
+      case FillMethod::None:
+        if (img._sliceBorder > 0) {
+          Sliced(b, img._sliceBorder, col, s);
+          return;
+        }
+        Box(b, {0, 0}, {1, 1}, col, s, false);
+        return;
       case FillMethod::Horizontal: {
         if (f <= 0) return;
         UIBox part = b;
@@ -92,10 +98,33 @@ struct Emitter {
     }
   }
 
+  // Nine quads: corners of `border` units showing the sprite's quarters, edges and middle
+  // stretching its centre lines.
+  void Sliced(const UIBox& b, float border, const Vec4& col, const Sprite* s) {
+    const float e = std::min(border, 0.5f * std::min(b.size.x, b.size.y));
+    const float xs[4] = {b.min.x, b.min.x + e, b.max().x - e, b.max().x};
+    const float ys[4] = {b.min.y, b.min.y + e, b.max().y - e, b.max().y};
+    const float us[4] = {0, 0.5f, 0.5f, 1};
+    // uv v runs down from the top of the picture.
+    const float vs[4] = {1, 0.5f, 0.5f, 0};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+        const UIBox q{{xs[i], ys[j]}, {xs[i + 1] - xs[i], ys[j + 1] - ys[j]}};
+        Box(q, {us[i], vs[j + 1]}, {us[i + 1], vs[j]}, col, s, false);
+      }
+  }
+
   void Text(const platform::Text& t, const UIBox& b, const Vec4& col) {
     if (t.text().empty()) return;
     std::vector<PlacedGlyph> glyphs;
     Font::get().Layout(t.text(), t.fontSize(), t._bold, b.min, b.size, AlignOf(t.alignment()), glyphs);
+    const Color& sc = t._shadowColor;
+    if (sc.a > 0) {
+      const Vec4 shadow{sc.r, sc.g, sc.b, sc.a * col.a};
+      for (auto& g : glyphs)
+        Box(UIBox{g.min + t._shadowOffset, g.max - g.min}, g.uvMin, g.uvMax, shadow, nullptr, true);
+    }
     for (auto& g : glyphs) Box(UIBox{g.min, g.max - g.min}, g.uvMin, g.uvMax, col, nullptr, true);
   }
 };

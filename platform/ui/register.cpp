@@ -3,7 +3,7 @@
 #include "platform/input/joystick.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/register.h"
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/ui.h"
 

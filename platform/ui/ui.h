@@ -131,7 +131,8 @@ class Image : public Graphic {
         .field("_fillMethod", &Image::_fillMethod)
         .field("_fillAmount", &Image::_fillAmount)
         .field("_fillOrigin", &Image::_fillOrigin)
-        .field("_fillClockwise", &Image::_fillClockwise);
+        .field("_fillClockwise", &Image::_fillClockwise)
+        .field("_sliceBorder", &Image::_sliceBorder);
   }
   Sprite* sprite() const { return _sprite.get(); }
   void setSprite(Sprite* s) { _sprite = Ref<Sprite>(s); }
@@ -145,6 +146,10 @@ class Image : public Graphic {
   float _fillAmount = 1;
   int _fillOrigin = 0;
   bool _fillClockwise = true;
+  // Above 0 (canvas units), an unfilled image is drawn in nine slices: each quarter of the
+  // sprite stays this size in a corner and the middle lines stretch, so a circle makes a
+  // pill and a rounded box keeps round corners at any size.
+  float _sliceBorder = 0;
 };
 
 enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -158,7 +163,9 @@ class Text : public Graphic {
         .field("_text", &Text::_text)
         .field("_fontSize", &Text::_fontSize)
         .field("_alignment", &Text::_alignment)
-        .field("_bold", &Text::_bold);
+        .field("_bold", &Text::_bold)
+        .field("_shadowColor", &Text::_shadowColor)
+        .field("_shadowOffset", &Text::_shadowOffset);
   }
   const std::string& text() const { return _text; }
   void setText(std::string t) { _text = std::move(t); }
@@ -171,6 +178,9 @@ class Text : public Graphic {
   float _fontSize = 48;  // canvas units
   TextAlignment _alignment = TextAlignment::MiddleCenter;
   bool _bold = false;
+  // A copy of the text drawn under it, moved by the offset (canvas units), when its alpha is above 0.
+  Color _shadowColor{0, 0, 0, 0};
+  Vec2 _shadowOffset{0, -4};
 };
 
 // What the event system talks to: buttons, sliders.

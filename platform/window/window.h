@@ -12,7 +12,7 @@ namespace platform {
 struct WindowOptions {
   int width = 540;
   int height = 960;
-  std::string title = "Heist";
+  std::string title;
   // Never shown: frames are drawn off-screen (screenshots, visual tests). Without a display
   // a hidden window uses SDL's offscreen driver, so it also works with no X server.
   bool hidden = false;

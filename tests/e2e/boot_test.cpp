@@ -22,8 +22,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(Boot, HeadlessRunOpensTheGameAndExitsCleanly) {
   TempDir data;
-  // A key press starts the level (until the menu's play button takes over).
-  data.Write("start.json", R"({"steps": [{"frame": 10, "keys": ["space"]}, {"frame": 11, "keys": []}]})");
+  // A tap on the menu's PLAY starts the level.
+  data.Write("start.json", R"({"steps": [{"frame": 10, "pointer": [270, 265], "down": true}, {"frame": 12, "down": false}]})");
   auto r = RunProgram(HeistExecutable(), {"--headless", "--frames", "120", "--data-dir", data.path().string(),
                                           "--input-script", (data.path() / "start.json").string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -33,10 +33,11 @@ TEST(Boot, HeadlessRunOpensTheGameAndExitsCleanly) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Progress-Event, ProgressionStatus: Start, progression: Level_1, score: 1"),
             lines.end())
       << "the boot scene opened Main, which placed the first level and started it";
-  // Nothing but log lines: the integration start-up's and the level's start.
+  // Nothing but log lines: the integration start-up's, the level's start and the silent sound's one line.
   for (auto& l : lines) {
     const bool known = l.rfind("Social: ", 0) == 0 || l == "Events is initialized" ||
-                       l == "The apps is initialized..." || l.rfind("Progress-Event, ", 0) == 0;
+                       l == "The apps is initialized..." || l.rfind("Progress-Event, ", 0) == 0 ||
+                       l == "Sound is off: headless run";
     EXPECT_TRUE(known) << l;
   }
 }

@@ -144,11 +144,9 @@ TEST(CommandLine, AHeadlessRecordingEndedBySignalIsStillWritten) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     const fs::path rec = dir.path() / "rec.json";
-    // The sandbox says when it runs.
-    Background game(dir.path(),
-                    {"--headless", "--scene", "Sandbox", "--record", rec.string(), "--data-dir", dir.path().string()});
-    // Running frames once its scene says so.
-    ASSERT_TRUE(WaitFor([&] { return Slurp(dir.path() / "bg.out").find("is running") != std::string::npos; }));
+    Background game(dir.path(), {"--headless", "--record", rec.string(), "--data-dir", dir.path().string()});
+    // Running frames once the start-up after the first scene has reported.
+    ASSERT_TRUE(WaitFor([&] { return Slurp(dir.path() / "bg.out").find("The apps is initialized") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(game.Stop(sig), 0);
     const std::string text = Slurp(rec);

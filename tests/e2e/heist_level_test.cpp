@@ -10,8 +10,11 @@
 #include "game/apps/events.h"
 #include "game/coin/coins_data.h"
 #include "game/flow/manager/game_manager.h"
+#include "game/heist/action_loading_bar.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
+#include "game/heist/hose.h"
+#include "game/heist/hose_point.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
 #include "game/level/level.h"
@@ -116,6 +119,27 @@ struct MainGame : ::testing::Test {
       RunTo(nearest->transform()->position(), 0.05f, [&] { return !target || target->isMoving(); }, 3);
     }
   }
+  // Walks to the dropped nozzle and stands by it until it is back in his hand.
+  void FetchNozzle() {
+    auto* nozzle = w.world().FindFirst<HosePoint>();
+    ASSERT_NE(nozzle, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return nozzle->isDetached() || robber->hoseAttached(); }, 3));
+    if (robber->hoseAttached()) return;
+    // It may still be falling, or dragged back by the shrinking hose: keep close to it (not on
+    // top of it, his body would push it away) until it is back in his hand.
+    bool back = false;
+    for (int i = 0; i < 12 * 60 && !back; ++i) {
+      const Vec3 d = Flat(nozzle->transform()->position() - At());
+      const Vec3 u = glm::length(d) > 0.7f ? glm::normalize(d) : Vec3(0);
+      stick().SetScripted(Vec2(u.x, u.z), glm::length(u) > 0);
+      w.Step(1);
+      back = robber->hoseAttached();
+    }
+    stick().SetScripted(Vec2(0), false);
+    ASSERT_TRUE(back) << "picked up after its bar";
+    w.StepSeconds(0.3f);
+    EXPECT_EQ(nozzle->target(), robber->_attachPoint.get());
+  }
   void Unload() {
     auto* area = w.world().FindFirst<CollectArea>();
     ASSERT_NE(area, nullptr);
@@ -148,10 +172,18 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
   GameManager::Instance->MakeStarted();
   std::vector<ATM*> machines;
   for (auto& a : level->atms()) machines.push_back(a.get());
+  auto* hose = Hose::Instance.get();
+  ASSERT_NE(hose, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return hose->ropeGenerated(); }, 3)) << "the hose is laid and settled";
+  const float laid = hose->minLength();
   for (ATM* atm : machines) {
     Rob(atm);
     if (HasFatalFailure()) return;
+    FetchNozzle();
+    if (HasFatalFailure()) return;
   }
+  EXPECT_GT(hose->curLength(), laid) << "dragged out, the hose grew";
+  EXPECT_LE(hose->curLength(), hose->_maxLength);
   EXPECT_EQ(robber->MoneyHolder()->count(), 25u) << "every bundle on his back";
   Unload();
   if (HasFatalFailure()) return;
@@ -180,8 +212,14 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
   cutscene->OnPaused.Add([&] { ++pauses; });
   w.StepSeconds(3);
   EXPECT_EQ(pauses, 1) << "the leave cut-scene stops at its pause marker, then drives on";
+  int knocked = 0;
+  for (Hydrant* h : w.world().FindAll<Hydrant>())
+    if (h->_waterParticle && h->_waterParticle->isPlaying()) ++knocked;
+  EXPECT_EQ(knocked, 1) << "the van knocked the hydrant on its way off";
   EXPECT_GT(glm::length(van->transform()->position() - parked), 3.f);
   EXPECT_TRUE(robber->transform()->IsChildOf(van->transform()));
+  EXPECT_LT(hose->rope()->restLength(), 0.5f) << "rolled up";
+  EXPECT_FALSE(w.world().FindAll<HosePoint>(true).front()->sceneObject()->activeSelf()) << "the nozzle is gone";
   EXPECT_EQ(w.log().Count(LogLevel::Error), 0);
   EXPECT_EQ(w.log().Count(LogLevel::Warning), 0);
 }

@@ -3,6 +3,7 @@
 // clip paths and parameter names are shared by many files).
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -317,14 +318,14 @@ void WriteClips() {
         Curve("LeftUpperArm", Swing(1, -70, -69, 0, 30, 0, 30)),
         Curve("LeftLowerArm", {{0, -30, 0, 0}, {1, -30, 0, 0}}),
         Curve("Spine", {{0, 0, -10, 0}, {1, 0, -10, 0}})});
-  // The recoil peak is the firing moment.
+  // The gun fires level (the bullet leaves the muzzle where the arm points), then kicks up.
   Clip("shot", 0.6f, false,
-       {Curve("RightUpperArm", {{0, -90, 0, 0}, {0.15f, -105, 0, 0}, {0.6f, -90, 0, 0}}),
-        Curve("RightLowerArm", {{0, 0, 0, 0}, {0.15f, -15, 0, 0}, {0.6f, 0, 0, 0}}),
+       {Curve("RightUpperArm", {{0, -90, 0, 0}, {0.12f, -90, 0, 0}, {0.22f, -105, 0, 0}, {0.6f, -90, 0, 0}}),
+        Curve("RightLowerArm", {{0, 0, 0, 0}, {0.12f, 0, 0, 0}, {0.22f, -15, 0, 0}, {0.6f, 0, 0, 0}}),
         Curve("LeftUpperArm", {{0, -70, 0, 30}, {0.6f, -70, 0, 30}}),
         Curve("LeftLowerArm", {{0, -30, 0, 0}, {0.6f, -30, 0, 0}}),
-        Curve("Spine", {{0, 0, -10, 0}, {0.15f, -4, -10, 0}, {0.6f, 0, -10, 0}})},
-       json::array({{{"_time", 0.15f}, {"_operation", "Shot"}}}));
+        Curve("Spine", {{0, 0, -10, 0}, {0.12f, 0, -10, 0}, {0.22f, -4, -10, 0}, {0.6f, 0, -10, 0}})},
+       json::array({{{"_time", 0.12f}, {"_operation", "Shot"}}}));
 
   // Van doors: the side (leave) door swings out about its front hinge, the back doors apart.
   Clip("van/open_leave", 0.5f, false, {Curve("LeaveDoor", {{0, 0, 0, 0}, {0.5f, 0, 100, 0}})});
@@ -416,16 +417,19 @@ void WriteControllers() {
                               S("Carry", "carry_hose",
                                 json::array({T("Empty", json::array({C("carry_hose", "False")}), 0.2f)}))}),
                          json::array({"LeftShoulder", "RightShoulder"}))}));
-  // Patrol speed 0.25 of the chase speed walks, a chase runs.
+  // Patrol speed 0.25 of the chase speed walks, a chase runs. A guard stops running when it starts
+  // aiming: the aim pose holds while it slows down (a walk away leaves it once it has played a
+  // little), and a shot fires from whatever pose it is in, since the shot clip's event is the shot.
+  json leaveAim = T("Locomotion", json::array({C("speed", "Greater", 0.1f)}), 0.2f);
+  leaveAim["_whenPlayed"] = 0.4f;
   Controller(
       "Guard", json::array({P("speed", "Float"), P("aim", "Trigger"), P("shot", "Trigger")}),
       json::array({Layer(
           "Base",
           json::array(
-              {Locomotion(0.25f, json::array({T("Aim", json::array({C("aim")}), 0.15f)})),
-               S("Aim", "aim",
-                 json::array({T("Shot", json::array({C("shot")}), 0.05f),
-                              T("Locomotion", json::array({C("speed", "Greater", 0.1f)}), 0.2f)})),
+              {Locomotion(0.25f, json::array({T("Aim", json::array({C("aim")}), 0.15f),
+                                             T("Shot", json::array({C("shot")}), 0.05f)})),
+               S("Aim", "aim", json::array({T("Shot", json::array({C("shot")}), 0.05f), leaveAim})),
                S("Shot", "shot",
                  json::array({T("Aim", json::array({C("aim")}), 0.1f), TExit("Locomotion", 0.25f)}))}))}));
   Controller("Van",
@@ -675,7 +679,8 @@ void WriteProps() {
     o["components"] = json::array(
         {Body(0.05f, false, false, 0, "Continuous"), Comp("SphereCollider", {{"_radius", 0.07f}})});
     o["children"] = json::array();
-    AddChild(o, Part("Shell", "Capsule", V(0.1f, 0.25f, 0.1f), V(0, 0, 0), "#5BC0EB"));
+    // A long bright shell along the flight (its up axis): the round reads as a tracer.
+    AddChild(o, Part("Shell", "Capsule", V(0.08f, 0.6f, 0.08f), V(0, 0, 0), "#BFF3FF"));
     json hit = Obj("HitParticle");
     hit["components"] =
         json::array({Comp("ParticleEffect", {{"_duration", 0.4f},
@@ -688,6 +693,23 @@ void WriteProps() {
                                              {"_rateOverTime", 0},
                                              {"_bursts", json::array({{{"_time", 0}, {"_count", 14}}})}})});
     AddChild(o, hit);
+    // A short streak behind the shot, so the player sees where it came from.
+    json trail = Obj("Tracer");
+    trail["components"] = json::array({Comp("ParticleEffect", {{"_duration", 1},
+                                                                {"_looping", true},
+                                                                {"_playOnAwake", true},
+                                                                {"_startLifetime", 0.25f},
+                                                                {"_startSpeed", 0},
+                                                                {"_startSize", 0.13f},
+                                                                {"_startColor", "#E8FBFF"},
+                                                                {"_endColor", "#5BC0EB40"},
+                                                                {"_rateOverTime", 400},
+                                                                {"_maxParticles", 200},
+                                                                {"_space", "World"}})});
+    AddChild(o, trail);
+    AddComp(o, Comp("Bullet", {{"_hitParticle", Ref("Bullet/HitParticle")},
+                               {"_rigidBody", Ref("Bullet")},
+                               {"_collider", Ref("Bullet")}}));
     Write("prefabs/Bullet.prefab.json", {{"root", o}});
   }
   {  // Guard's cap: rides kinematic on the head, falls on its own when detached.
@@ -717,6 +739,202 @@ void WriteProps() {
   }
 }
 
+// ---------------------------------------------------------------- the playing guard
+
+// The child of `o` named `name`; the object must exist.
+json& Child(json& o, const std::string& name) {
+  if (o.contains("children")) {
+    for (auto& c : o["children"])
+      if (c.value("name", "") == name) return c;
+  }
+  std::cerr << "anim_gen: no child " << name << "\n";
+  std::exit(1);
+}
+json& At(json& root, const std::string& path) {
+  json* o = &root;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    o = &Child(*o, part);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return *o;
+}
+
+// Layers the guard's assets rely on (game/heist/layers.h; the level scenes put their objects on them).
+constexpr int kPlayerLayer = 8;
+constexpr int kEnemyLayer = 9;
+constexpr int kObstacleLayer = 11;
+constexpr int kBlownOutLayer = 12;
+
+// The guard as the levels use it: the rig of prefabs/Guard with its brain, eyes, gun, cap, alert
+// sign and ragdoll wired up. The rig prefab stays a plain puppet for the animation showcase.
+void WriteEnemyGuard() {
+  Look guard{"#E0AC84", "#2F55B5", "#1C2A59", "#0D0D0D", "#E0AC84", true};
+  json root = Character("Guard", guard, "anim/controllers/Guard");
+  root["layer"] = kEnemyLayer;
+  const std::string chest = "Hips/Spine/Chest";
+  const std::string head = chest + "/Neck/Head";
+  const std::string gunPath = chest + "/RightShoulder/RightUpperArm/RightLowerArm/RightHand/Gun";
+  auto P = [](const std::string& rel) { return Ref("Guard/" + rel); };
+
+  // The cone on the ground: a runtime mesh just above the street.
+  json cone = Obj("ViewCone");
+  cone["position"] = V(0, 0.04f, 0);
+  cone["components"] = json::array(
+      {Comp("MeshFilter"),
+       Comp("MeshRenderer",
+            {{"_material", AssetRef("render/materials/Cone")}, {"_castShadows", false}, {"_receiveShadows", false}}),
+       Comp("FieldOfView", {{"_viewMeshFilter", P("ViewCone")},
+                            {"_renderer", P("ViewCone")},
+                            {"_fadeTime", 0.25f},
+                            {"ViewRadius", 4},
+                            {"ViewAngle", 30},
+                            {"_targetMask", 1 << kPlayerLayer},
+                            {"_obstacleMask", 1 << kObstacleLayer},
+                            {"_meshResolution", 1.5f},
+                            {"_edgeResolveIterations", 4},
+                            {"_edgeDstThreshold", 0.5f}})});
+  AddChild(root, cone);
+  // The same outline in red while the guard is after the robber.
+  json alert = Obj("AlertCone");
+  alert["position"] = V(0, 0.045f, 0);
+  alert["components"] = json::array(
+      {Comp("MeshFilter"),
+       Comp("MeshRenderer", {{"_material", AssetRef("render/materials/AlertCone")},
+                             {"_castShadows", false},
+                             {"_receiveShadows", false}}),
+       Comp("AlertCone", {{"_fieldOfView", P("ViewCone")}, {"_controller", Ref("Guard")}})});
+  AddChild(root, alert);
+
+  // The alert sign: a red exclamation mark over the head.
+  json sign = Obj("AgroSign");
+  sign["children"] = json::array();
+  AddChild(sign, Part("Bar", "Box", V(0.14f, 0.42f, 0.14f), V(0, 0.3f, 0), "#FF2E2E"));
+  AddChild(sign, Part("Dot", "Sphere", V(0.17f, 0.17f, 0.17f), V(0, -0.02f, 0), "#FF2E2E"));
+  sign["components"] =
+      json::array({Comp("AgroSign", {{"_renderers", json::array({P(head + "/AgroSignPoint/AgroSign/Bar"),
+                                                                  P(head + "/AgroSignPoint/AgroSign/Dot")})}})});
+  AddChild(At(root, head + "/AgroSignPoint"), sign);
+
+  // Water spray while the guard is thrown away.
+  json spray = Obj("BlowingOffParticle");
+  spray["rotation"] = V(0, 180, 0);
+  spray["components"] = json::array({Comp("ParticleEffect", {{"_duration", 2},
+                                                             {"_looping", true},
+                                                             {"_playOnAwake", false},
+                                                             {"_startLifetime", 0.5f},
+                                                             {"_startSpeed", 4},
+                                                             {"_startSize", 0.12f},
+                                                             {"_startColor", "#BDEBFF"},
+                                                             {"_endColor", "#5BC0EB00"},
+                                                             {"_rateOverTime", 60},
+                                                             {"_coneAngle", 25},
+                                                             {"_space", "World"}})});
+  AddChild(At(root, chest + "/HoseAttachPoint"), spray);
+
+  // The bar over the guard while the robber prepares to attach the hose.
+  // A round radial bar of about 1.4 units, a dark disc under a yellow fill.
+  json bar = Obj("BlowPrepareBar");
+  bar["position"] = V(0, 2.6f, 0);
+  bar["scale"] = V(0.007f, 0.007f, 0.007f);
+  bar["components"] = json::array({Comp("UIRect", {{"_size", json::array({200, 200})}}),
+                                   Comp("Canvas", {{"_mode", "WorldSpace"}}),
+                                   Comp("CanvasGroup", {{"_alpha", 0}}),
+                                   Comp("ActionLoadingBar", {{"_canvasGroup", P("BlowPrepareBar")},
+                                                             {"_fillImage", P("BlowPrepareBar/Fill")}})});
+  auto stretch = [](float inset) {
+    return Comp("UIRect", {{"_anchorMin", json::array({0, 0})},
+                           {"_anchorMax", json::array({1, 1})},
+                           {"_size", json::array({-inset, -inset})}});
+  };
+  bar["children"] = json::array(
+      {{{"name", "Back"},
+        {"components", json::array({stretch(0), Comp("Image", {{"_sprite", AssetRef("render/sprites/Circle")},
+                                                               {"_color", json::array({0.1f, 0.15f, 0.25f, 0.7f})}})})}},
+       {{"name", "Fill"},
+        {"components",
+         json::array({stretch(30), Comp("Image", {{"_sprite", AssetRef("render/sprites/Circle")},
+                                                  {"_color", json::array({1, 0.85f, 0.2f, 1})},
+                                                  {"_fillMethod", "Radial360"}})})}}});
+  AddChild(root, bar);
+
+  // The gun and the cap leave the guard when it is blown.
+  json& gun = At(root, gunPath);
+  json flash = Obj("ShotParticle");
+  flash["position"] = V(0, 0.03f, 0.25f);
+  flash["components"] = json::array({Comp("ParticleEffect", {{"_duration", 0.2f},
+                                                             {"_looping", false},
+                                                             {"_playOnAwake", false},
+                                                             {"_startLifetime", 0.15f},
+                                                             {"_startSpeed", 2.5f},
+                                                             {"_startSize", 0.2f},
+                                                             {"_startColor", "#FFF3A0"},
+                                                             {"_endColor", "#FF9A3C00"},
+                                                             {"_rateOverTime", 0},
+                                                             {"_coneAngle", 35},
+                                                             {"_bursts", json::array({{{"_time", 0}, {"_count", 16}}})}})});
+  gun["children"] = json::array({flash});
+  gun["components"] = json::array({Comp("Weapon", {{"_bulletPoint", P(gunPath + "/Muzzle")},
+                                                   {"_bulletTemplate", AssetRef("prefabs/Bullet")},
+                                                   {"_shotParticle", P(gunPath + "/ShotParticle")},
+                                                   {"_shockDuration", 3},
+                                                   {"_rigidBody", P(gunPath)},
+                                                   {"_collider", P(gunPath)},
+                                                   {"_controller", Ref("Guard")}})});
+  json& cap = At(root, head + "/Cap");
+  cap["components"] = json::array(
+      {Comp("Hat", {{"_controller", Ref("Guard")}, {"_rigidBody", P(head + "/Cap")}, {"_collider", P(head + "/Cap")}})});
+
+  // Every part of the body greys with the chest when the guard is thrown away.
+  json body = json::array();
+  std::function<void(json&, const std::string&)> collect = [&](json& o, const std::string& path) {
+    if (!o.contains("children")) return;
+    for (auto& c : o["children"]) {
+      const std::string name = c.value("name", "");
+      if (name == "Cap" || name == "Gun" || name == "AgroSignPoint" || name == "HoseAttachPoint") continue;
+      const std::string p = path.empty() ? name : path + "/" + name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, "Mesh") == 0) body.push_back(P(p));
+      collect(c, p);
+    }
+  };
+  collect(root, "");
+
+  AddComp(root, Comp("NavAgent", {{"_speed", 2},
+                                  {"_acceleration", 30},
+                                  {"_angularSpeed", 540},
+                                  {"_stoppingDistance", 0.1f},
+                                  {"_radius", 0.35f},
+                                  {"_height", 1.8f}}));
+  AddComp(root, Comp("RagdollHelper", {{"_root", Ref("Guard")},
+                                       {"_ragdollRoot", P("Hips")},
+                                       {"_disableColliders", true},
+                                       {"_blowMaterial", AssetRef("settings/GuardBlowMaterial")},
+                                       {"anim", Ref("Guard")}}));
+  AddComp(root, Comp("EnemyAnimationController", {{"_animator", Ref("Guard")}, {"_ragdollHelper", Ref("Guard")}}));
+  // The hose meets the guard's body capsule; switched off when the guard is blown.
+  AddComp(root, Comp("RopeRigidBody"));
+  AddComp(root, Comp("RopeCollider"));
+  AddComp(root, Comp("EnemyController", {{"_agent", Ref("Guard")},
+                                         {"_animationController", Ref("Guard")},
+                                         {"_fieldOfView", P("ViewCone")},
+                                         {"_renderer", P(chest + "/ChestMesh")},
+                                         {"_rigidBody", Ref("Guard")},
+                                         {"_collider", Ref("Guard")},
+                                         {"_ropeRigidBody", Ref("Guard")},
+                                         {"_ropeCollider", Ref("Guard")},
+                                         {"_agroSign", P(head + "/AgroSignPoint/AgroSign")},
+                                         {"_weapon", P(gunPath)},
+                                         {"_hoseAttachPoint", P(chest + "/HoseAttachPoint")},
+                                         {"_blowingOffParticle", P(chest + "/HoseAttachPoint/BlowingOffParticle")},
+                                         {"_blowPrepareLoadingBar", P("BlowPrepareBar")},
+                                         {"_blowOutMask", 1 << kBlownOutLayer},
+                                         {"_bodyRenderers", body}}));
+  Write("prefabs/EnemyGuard.prefab.json", {{"root", root}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -736,5 +954,6 @@ int main(int argc, char** argv) {
   WriteCharacters();
   WriteProps();
   WriteShowcase();
+  WriteEnemyGuard();
   return 0;
 }

@@ -43,6 +43,7 @@ TEST_F(Machine, BlowsForItsTimeRisingAndSwellingThenReleasesTheMoneyAndIsGone) {
     seen.push_back({atm->State(), spawn->parent() == atm->transform(), burst->isPlaying()});
   });
   const float y0 = atm->transform()->position().y;
+  Ref<ATM> machine(atm);
   atm->StartBlow();
   EXPECT_EQ(atm->State(), BlowState::Blowing);
   EXPECT_EQ(started, 1);
@@ -56,7 +57,7 @@ TEST_F(Machine, BlowsForItsTimeRisingAndSwellingThenReleasesTheMoneyAndIsGone) {
   EXPECT_EQ(seen[0].state, BlowState::Blowed);
   EXPECT_TRUE(seen[0].spawnStillUnderMachine) << "OnBlowOut comes before the release";
   EXPECT_FALSE(seen[0].burstPlaying);
-  EXPECT_FALSE(IsAlive(atm));
+  EXPECT_FALSE(machine) << "the machine is gone";
   EXPECT_EQ(spawn->parent(), nullptr);
   EXPECT_TRUE(spawn->sceneObject()->activeSelf());
   EXPECT_EQ(spawn->childCount(), 5u);
@@ -85,10 +86,11 @@ TEST_F(Machine, AnEmptyMachineReleasesAnEmptySpawnPoint) {
   ATM* empty = MakeAtm(Vec3(3, 0, 5), 0);
   empty->_blowTime = 0.2f;
   Transform* p = empty->_moneySpawnPoint.get();
+  Ref<ATM> machine(empty);
   tw.Step(2);
   empty->StartBlow();
   tw.StepSeconds(0.4f);
-  EXPECT_FALSE(IsAlive(empty));
+  EXPECT_FALSE(machine);
   EXPECT_TRUE(p->sceneObject()->activeSelf());
   EXPECT_EQ(p->childCount(), 0u);
 }

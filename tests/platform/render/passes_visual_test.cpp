@@ -88,4 +88,114 @@ TEST_F(PassesPicture, DebugLinesAreDrawnOverTheSceneForTheFrameThatAskedForThem)
   EXPECT_LT(AtWorld({-2, 0, 2}).g, 100);
 }
 
+// A tall box beside a low one, the sun low from -X: the tall box's shadow falls on the low
+// box's top, which only the shadow map can show (the ground's shadows are flattened casters).
+class ShadowPicture : public PassesPicture {
+ protected:
+  void SetUp() override {
+    PassesPicture::SetUp();
+    if (IsSkipped()) return;
+    auto* sun = tw->world().FindByName("Sun");
+    sun->GetComponent<Light>()->_shadows = true;
+    sun->GetComponent<Light>()->_shadowStrength = 0.8f;
+    sun->transform()->setEulerAngles({40, 90, 0});
+    auto* ground = tw->Create("Ground");
+    ground->AddComponent<MeshFilter>()->_shape = PrimitiveShape::Plane;
+    ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
+    ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
+    tall = Box("Tall", {-1.5f, 1.5f, 0}, {1, 3, 1});
+    Box("Low", {1, 0.25f, 0}, {2, 0.5f, 2});
+    tw->Step();
+  }
+  SceneObject* Box(const char* name, const Vec3& at, const Vec3& size) {
+    auto* o = tw->Create(name);
+    auto* f = o->AddComponent<MeshFilter>();
+    f->_shape = PrimitiveShape::Box;
+    f->_size = size;
+    o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
+    o->transform()->setPosition(at);
+    return o;
+  }
+  SceneObject* tall = nullptr;
+};
+
+TEST_F(ShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
+  Draw();
+  // The shadow crosses the low box's top as a band as wide as the tall box.
+  const Pixel shaded = AtWorld({0.4f, 0.5f, 0}), open = AtWorld({0.4f, 0.5f, 0.8f});
+  EXPECT_LT(Brightness(shaded) + 60, Brightness(open)) << "the tall box shadows the low box's top";
+  EXPECT_EQ(renderer->stats().shadowMapsReused, 0);
+  EXPECT_GE(renderer->stats().shadowCasters, 1);
+
+  tw->Step();
+  Draw();
+  EXPECT_EQ(renderer->stats().shadowMapsReused, 1) << "nothing moved";
+  EXPECT_EQ(Brightness(AtWorld({0.4f, 0.5f, 0})), Brightness(shaded));
+
+  // The tall box goes away to the far side: the low box's top is all lit.
+  tall->transform()->setPosition({-1.5f, 1.5f, 6});
+  tw->Step();
+  Draw();
+  EXPECT_EQ(renderer->stats().shadowMapsReused, 0);
+  EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, 0})), Brightness(AtWorld({0.4f, 0.5f, 0.8f})), 6);
+}
+
+// A small caster that moves every frame (the hose, the robber) draws again only the texels it
+// left and the ones it covers; the picture is the one a map drawn from scratch gives.
+TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRedraw) {
+  // The pole takes no shadows, so the part of the map the receivers need stays put.
+  auto* pole = Box("Pole", {-0.6f, 1.f, 0.f}, {0.3f, 2.f, 0.3f});
+  pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
+  tw->Step();
+  Draw();
+  struct Case {
+    const char* what;
+    Vec3 at;
+  };
+  const Case cases[] = {{"across the low box's top", {-0.6f, 1.f, 0.75f}},
+                        {"further along", {-0.6f, 1.f, -0.7f}},
+                        {"off the low box", {-3.f, 1.f, -2.f}},
+                        {"back over it", {-0.4f, 1.f, 0.2f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pole->transform()->setPosition(c.at);
+    tw->Step();
+    Draw();
+    EXPECT_EQ(renderer->stats().shadowMapsPatched, 1);
+    EXPECT_EQ(renderer->stats().shadowMapsReused, 0);
+    const std::vector<uint8_t> patched = px;
+    // A renderer of its own draws its whole map for the same frame.
+    GLRenderer fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.Init(error)) << error;
+    fresh.Render(tw->world(), window->width(), window->height());
+    std::vector<uint8_t> full;
+    int fw = 0, fh = 0;
+    ASSERT_TRUE(fresh.ReadPixels(full, fw, fh));
+    EXPECT_EQ(fresh.stats().shadowMapsPatched, 0);
+    ASSERT_EQ(full.size(), patched.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < full.size(); ++i) differ += full[i] != patched[i];
+    EXPECT_EQ(differ, 0u);
+  }
+  // The pole's shadow did reach the low box's top on the way (the case is not empty).
+  pole->transform()->setPosition({-0.6f, 1.f, 0.75f});
+  tw->Step();
+  Draw();
+  const int withPole = Brightness(AtWorld({0.3f, 0.5f, 0.75f}));
+  pole->transform()->setPosition({-3.f, 1.f, -2.f});
+  tw->Step();
+  Draw();
+  EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+}
+
+TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
+  Draw();
+  // Behind the tall box along the light (towards +X, beyond the low box's reach the ground is lit).
+  const Pixel underLow = AtWorld({-0.6f, 0.f, 0}), lit = AtWorld({-1.5f, 0.f, 3});
+  EXPECT_LT(Brightness(underLow) + 60, Brightness(lit));
+  // A pixel of ground the shadow cannot reach keeps the lit colour: greenish.
+  EXPECT_GT(lit.g, lit.r);
+}
+
 }  // namespace

@@ -90,7 +90,10 @@ TEST_F(RendererTest, SkinnedRendererMorphsTheDrawnMeshAndItsBounds) {
   auto* r = o->AddComponent<SkinnedMeshRenderer>();
   ASSERT_EQ(r->blendShapeCount(), 1);
   EXPECT_EQ(r->GetBlendShapeWeight(0), 0);
-  EXPECT_EQ(r->drawnMesh(), f->mesh());  // nothing to morph yet
+  // The filter builds its mesh on first use: ask for it before comparing, so the result does
+  // not hang on which side of the comparison a compiler runs first.
+  Mesh* shared = f->mesh();
+  EXPECT_EQ(r->drawnMesh(), shared);  // nothing to morph yet
   r->SetBlendShapeWeight(0, 100);
   EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 100);
   EXPECT_NEAR(r->bounds().size().y, 2.f, 1e-4f);  // stretched to twice the height

@@ -6,7 +6,7 @@
 #include "platform/core/screen.h"
 #include "platform/ui/register.h"
 #include "platform/render/camera.h"
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 #include "platform/ui/ui.h"
 #include "tests/testkit/test_world.h"
 

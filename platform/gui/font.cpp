@@ -1,4 +1,4 @@
-#include "platform/ui/font.h"
+#include "platform/gui/font.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

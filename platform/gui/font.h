@@ -19,7 +19,8 @@ struct PlacedGlyph {
 
 // DejaVu Sans (regular and bold) baked into one atlas with Dear ImGui's font builder; it
 // needs no GL, so text measures the same in headless runs. Without the font files it falls
-// back to ImGui's built-in font and warns once.
+// back to ImGui's built-in font and warns once. It lives in the GUI module, the one module that
+// includes Dear ImGui; the UI lays its text out with it.
 class Font {
  public:
   static Font& get();

@@ -1,0 +1,84 @@
+// A headless frame of the sandbox scene "Main" beside the rope step it holds: everything a frame
+// does besides stepping the hose is what the ratio of the two shows. Both are measured on the same
+// scene, after 3 s of play (the hose laid, the crates down).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <memory>
+
+#include "app/registration.h"
+#include "platform/assets/asset_database.h"
+#include "platform/core/application.h"
+#include "platform/core/time.h"
+#include "platform/rope/solver.h"
+#include "tests/testkit/test_world.h"
+
+namespace {
+
+using namespace platform;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Main {
+  testkit::TempDir data;
+  testkit::TestWorld w;
+  RopeSolver* solver = nullptr;
+  Main() {
+    app::RegisterAllTypes();
+    Application::setPersistentDataPath(data.path());
+    auto& db = AssetDatabase::get();
+    db.setRoot(testkit::AssetDir());
+    db.InstallSceneBuilder(w.world());
+    app::InstallModules(w.world());
+    w->LoadScene("Main");
+    w.StepSeconds(3);
+    solver = w->FindFirst<RopeSolver>();
+  }
+};
+
+Main& Scene() {
+  static Main m;
+  return m;
+}
+
+// One frame of 1/60 s (a physics step of 0.02 s falls in five frames of six).
+void MainFrame(benchmark::State& state) {
+  Main& m = Scene();
+  double total = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    m.w.Step();
+    const double took = ThreadSeconds() - t0;
+    state.SetIterationTime(took);
+    total += took;
+  }
+  state.counters["us_per_frame"] = total / static_cast<double>(state.iterations()) * 1e6;
+}
+
+// The hose's rope step alone, as the frame's physics step runs it.
+void MainRopeStep(benchmark::State& state) {
+  Main& m = Scene();
+  if (!m.solver) {
+    state.SkipWithError("no rope solver in Main");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    m.solver->Step(Time::fixedDeltaTime());
+    const double took = ThreadSeconds() - t0;
+    state.SetIterationTime(took);
+    total += took;
+  }
+  state.counters["us_per_step"] = total / static_cast<double>(state.iterations()) * 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(MainFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MainRopeStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
