@@ -63,6 +63,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                                 "Feed input from a recorded session; headless, the run ends with the recording");
   cli.add_option("--record", o.record, "Record this session's input to a file, written at exit (also on Ctrl-C)");
   script->excludes(replay);
+  auto* autoplay = cli.add_flag("--autoplay", o.autoplay,
+                                "The autoplayer plays the levels in order through the joystick; exit 0 only if "
+                                "every level was won");
+  cli.add_option("--levels", o.levels, "Autoplay: how many levels to play (default: every level)")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--level", o.level, "Autoplay: the level (1-based) to play first")->check(CLI::PositiveNumber);
+  autoplay->excludes(script)->excludes(replay);
+  auto* check = cli.add_subcommand("check-levels", "Check every level of the catalogue and exit (0: all sound)");
+  check->fallthrough();
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -75,6 +84,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
       if (c == '\n') c = ' ';
     return UsageError(why);
   }
+  o.checkLevels = check->parsed();
+  if ((o.levels > 0 || o.level > 0) && !o.autoplay) return UsageError("--levels and --level need --autoplay");
   if (o.frames == 0 && !o.screenshot.empty()) return UsageError("--screenshot needs at least one frame (--frames 1 or more)");
   if (o.headless && !o.screenshot.empty()) return UsageError("--screenshot draws a frame, which a --headless run never does");
   ParseWindow(window, o.width, o.height);

@@ -24,6 +24,10 @@ struct Options {
   std::string inputScript;  // per-frame pointer, joystick and key script
   std::string replay;       // a recorded session to play back
   std::string record;       // where to write this session's input
+  bool checkLevels = false; // `heist check-levels`: check the catalogue and exit
+  bool autoplay = false;    // the autoplayer steers the joystick
+  int levels = -1;          // autoplay: how many levels to play (-1: every level of the catalogue)
+  int level = -1;           // autoplay: the 1-based level to start at (-1: the first)
 };
 
 // Parses the command line. Returns an exit code when the program should stop now

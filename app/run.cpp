@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,7 +13,10 @@
 #include <optional>
 #include <thread>
 
+#include "app/autoplay.h"
 #include "app/registration.h"
+#include "game/coin/coins_data.h"
+#include "game/level/levels_data.h"
 #include "game/apps/apps_integration.h"
 #include "game/diagnostics/fps_display.h"
 #include "platform/assets/asset_database.h"
@@ -62,11 +68,58 @@ static fs::path DefaultDataDir() {
   return fs::temp_directory_path() / "heist-data";
 }
 
+namespace {
+
+// A data folder of the run's own, removed at the end: autoplay, recorded and replayed runs start
+// from the state they name, never from (or into) a player's saved progress.
+struct ScratchFolder {
+  fs::path path;
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
 int Run(const Options& o) {
   Application::setHeadless(o.headless);
-  if (o.seed) Random::InitState(*o.seed);
+  const fs::path assetRoot = o.assetDir.empty() ? fs::path(HEIST_ASSET_DIR) : fs::path(o.assetDir);
+  // A replay names the build and the catalogue it was recorded on, its seed and its level.
+  std::optional<InputRecording> recording;
+  if (!o.replay.empty()) {
+    try {
+      recording = InputRecording::Load(o.replay);
+    } catch (const std::exception& e) {
+      Log::Error(e.what());
+      return kExitRuntime;
+    }
+    const auto& ses = recording->session;
+    auto named = [&](const char* k) { return ses.count(k) ? ses.at(k) : std::string(); };
+    if (!ses.empty() && named("build") != BuildId()) {
+      std::fprintf(stderr, "heist: %s was recorded by another build (%s; this is %s); not replayed.\n", o.replay.c_str(),
+                   named("build").c_str(), BuildId().c_str());
+      return kExitRuntime;
+    }
+    if (!ses.empty() && named("catalogue") != CatalogueId(assetRoot)) {
+      std::fprintf(stderr, "heist: %s was recorded on another level catalogue (%s; this one is %s); not replayed.\n",
+                   o.replay.c_str(), named("catalogue").c_str(), CatalogueId(assetRoot).c_str());
+      return kExitRuntime;
+    }
+  }
+  const bool sessionRun = o.autoplay || !o.record.empty() || (recording && !recording->session.empty());
+  uint64_t seed = o.seed ? *o.seed : 0;
+  if (recording && recording->session.count("seed")) seed = std::stoull(recording->session.at("seed"));
+  else if (!o.seed && sessionRun) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  if (o.seed || sessionRun) Random::InitState(seed);
   std::error_code ec;
-  const fs::path data = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
+  ScratchFolder scratch;
+  // A recording names the progress and wallet it starts from, so it may start from a player's.
+  if (o.dataDir.empty() && (o.autoplay || (recording && !recording->session.empty()))) {
+    scratch.path = fs::temp_directory_path() / ("heist-session-" + std::to_string(::getpid()));
+    fs::remove_all(scratch.path, ec);
+  }
+  const fs::path data = !o.dataDir.empty() ? fs::path(o.dataDir) : !scratch.path.empty() ? scratch.path : DefaultDataDir();
   fs::create_directories(data, ec);
   if (ec) {
     Log::Error("Cannot use the data folder " + data.string() + ": " + ec.message());
@@ -113,18 +166,52 @@ int Run(const Options& o) {
 
   RegisterAllTypes();
   auto& db = AssetDatabase::get();
-  db.setRoot(o.assetDir.empty() ? fs::path(HEIST_ASSET_DIR) : fs::path(o.assetDir));
+  db.setRoot(assetRoot);
+  // Where a session starts: the level (1-based) and the wallet it names or the command line asks.
+  int32_t startLevel = 0, startCoins = -1;
+  if (recording && recording->session.count("level")) startLevel = std::stoi(recording->session.at("level"));
+  else if (o.level > 0) startLevel = o.level;
+  if (recording && recording->session.count("coins")) startCoins = std::stoi(recording->session.at("coins"));
+  game::level::LevelsData* progress = nullptr;
+  engine::coin::CoinsData* coins = nullptr;
+  try {
+    progress = db.Load<game::level::LevelsData>("settings/LevelsData");
+    coins = db.Load<engine::coin::CoinsData>("settings/CoinsData");
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+    return kExitRuntime;
+  }
+  if (sessionRun && progress) {
+    const int32_t total = progress->gameSettings() ? progress->gameSettings()->totalLevels() : 0;
+    if (startLevel > total) {
+      std::fprintf(stderr, "heist: there is no level %d; the catalogue holds %d.\n", startLevel, total);
+      return kExitUsage;
+    }
+    if (startLevel > 0) {
+      progress->_data.idLevel = startLevel - 1;
+      progress->_data.playerLevel = startLevel;
+      progress->_data.randomLevels = false;
+    }
+    if (startCoins >= 0 && coins) coins->_data.totalCoins = startCoins;
+  }
+  const int32_t sessionLevel = progress ? progress->_data.idLevel + 1 : 1;
+  const int32_t sessionCoins = coins ? coins->totalCoins() : 0;
   World world;
   db.InstallSceneBuilder(world);
   InstallModules(world);
   InputPlayer* recorder = nullptr;
+  Autoplayer* autoplayer = nullptr;
+  if (o.autoplay) {
+    const int32_t total = progress && progress->gameSettings() ? progress->gameSettings()->totalLevels() : 0;
+    const int count = o.levels > 0 ? o.levels : std::max(1, total - (sessionLevel - 1));
+    autoplayer = world.AddModule<Autoplayer>(count);
+  }
   try {
     if (!o.inputScript.empty()) world.AddModule<InputPlayer>(InputScript::Load(o.inputScript));
-    if (!o.replay.empty()) {
-      InputRecording recording = InputRecording::Load(o.replay);
+    if (recording) {
       // Headless, a replay without --frames ends with the recording.
-      if (o.headless && frames < 0) frames = recording.frameCount();
-      world.AddModule<InputPlayer>(std::move(recording));
+      if (o.headless && frames < 0) frames = recording->frameCount();
+      world.AddModule<InputPlayer>(std::move(*recording));
     }
   } catch (const std::exception& e) {
     Log::Error(e.what());
@@ -193,11 +280,23 @@ int Run(const Options& o) {
     }
   }
   gui::GUI::setBackend(nullptr);
+  if (autoplayer) {
+    std::printf("%s\n", autoplayer->Summary().c_str());
+    if (!autoplayer->allWon() && exitCode == kExitOk) exitCode = kExitRuntime;
+  }
+  if (sessionRun && (!o.record.empty() || !o.replay.empty())) std::printf("state hash: %s\n", Hex(StateHash(world)).c_str());
+  std::fflush(stdout);
   Audio::Close();
   Haptics::Close();
   if (recorder) {
     try {
-      recorder->recording().Save(o.record);
+      InputRecording out = recorder->recording();
+      out.session = {{"build", BuildId()},
+                     {"catalogue", CatalogueId(assetRoot)},
+                     {"seed", std::to_string(seed)},
+                     {"level", std::to_string(sessionLevel)},
+                     {"coins", std::to_string(sessionCoins)}};
+      out.Save(o.record);
       Log::Info("Input of " + std::to_string(recorder->recording().frameCount()) + " frames recorded to " + o.record);
     } catch (const std::exception& e) {
       Log::Error(std::string("Input not recorded: ") + e.what());

@@ -119,34 +119,44 @@ std::string Quote(const platform::Component& c) { return "\"" + c.sceneObject()-
 }  // namespace
 
 std::string LevelsManager::CheckLevel(const Level& level) {
+  auto problems = CheckLevelProblems(level);
+  return problems.empty() ? std::string() : problems.front();
+}
+
+std::vector<std::string> LevelsManager::CheckLevelProblems(const Level& level) {
   using namespace game::heist;
-  if (level._atms.empty()) return "_atms: the level has no cash machines";
+  std::vector<std::string> out;
+  if (level._atms.empty()) out.push_back("_atms: the level has no cash machines");
   for (size_t i = 0; i < level._atms.size(); ++i) {
     const ATM* atm = level._atms[i].get();
     const std::string at = "_atms[" + std::to_string(i) + "]";
-    if (!atm) return at + ": missing cash machine";
+    if (!atm) {
+      out.push_back(at + ": missing cash machine");
+      continue;
+    }
     const std::string who = "cash machine " + Quote(*atm);
-    if (!atm->_moneyTemplate) return who + " _moneyTemplate: missing";
-    if (!atm->_moneyTemplate->GetComponent<Money>())
-      return who + " _moneyTemplate: \"" + atm->_moneyTemplate->name() + "\" is not a money bundle";
-    if (atm->_moneyCount < 0) return who + " _moneyCount: negative";
-    if (!atm->_moneySpawnPoint) return who + " _moneySpawnPoint: missing";
-    if (!atm->_blowPrepareBar) return who + " _blowPrepareBar: missing";
-    if (!atm->_attachPoint) return who + " _attachPoint: missing";
+    if (!atm->_moneyTemplate)
+      out.push_back(who + " _moneyTemplate: missing");
+    else if (!atm->_moneyTemplate->GetComponent<Money>())
+      out.push_back(who + " _moneyTemplate: \"" + atm->_moneyTemplate->name() + "\" is not a money bundle");
+    if (atm->_moneyCount < 0) out.push_back(who + " _moneyCount: negative");
+    if (!atm->_moneySpawnPoint) out.push_back(who + " _moneySpawnPoint: missing");
+    if (!atm->_blowPrepareBar) out.push_back(who + " _blowPrepareBar: missing");
+    if (!atm->_attachPoint) out.push_back(who + " _attachPoint: missing");
   }
   const platform::SceneObject* root = level.sceneObject();
   for (const MoneyCollector* c : root->GetComponentsInChildren<MoneyCollector>(true)) {
     const auto lo = c->_minMoneyPoint, hi = c->_maxMoneyPoint;
     if (hi.x < lo.x || hi.y < lo.y || hi.z < lo.z)
-      return "collector " + Quote(*c) + " _maxMoneyPoint: below _minMoneyPoint, the pile has no slots";
+      out.push_back("collector " + Quote(*c) + " _maxMoneyPoint: below _minMoneyPoint, the pile has no slots");
   }
   for (const CollectArea* a : root->GetComponentsInChildren<CollectArea>(true))
-    if (!a->_moneyCollector) return "collection area " + Quote(*a) + " _moneyCollector: missing";
+    if (!a->_moneyCollector) out.push_back("collection area " + Quote(*a) + " _moneyCollector: missing");
   for (const LeaveArea* a : root->GetComponentsInChildren<LeaveArea>(true)) {
-    if (!a->_prepareBar) return "leave area " + Quote(*a) + " _prepareBar: missing";
-    if (!a->_leaveTarget) return "leave area " + Quote(*a) + " _leaveTarget: missing";
+    if (!a->_prepareBar) out.push_back("leave area " + Quote(*a) + " _prepareBar: missing");
+    if (!a->_leaveTarget) out.push_back("leave area " + Quote(*a) + " _leaveTarget: missing");
   }
-  return "";
+  return out;
 }
 
 }  // namespace game::level

@@ -91,6 +91,8 @@ class LevelsManager : public platform::Component {
   // with a money template, collectors with room for a pile, areas with their parts. Returns ""
   // when the level is sound, else the first problem ("field: what").
   static std::string CheckLevel(const Level& level);
+  // Every problem the check finds, in the same words, in the order it finds them.
+  static std::vector<std::string> CheckLevelProblems(const Level& level);
 
   // Authored fields.
   platform::Ref<GameSettings> _settings;

@@ -147,6 +147,11 @@ void InputRecording::Save(const std::filesystem::path& file) const {
     c["frame"] = at;
     list.push_back(std::move(c));
   }
+  if (!session.empty()) {
+    Json sj = Json::object();
+    for (const auto& [k, v] : session) sj[k] = v;
+    j["session"] = std::move(sj);
+  }
   j["frameCount"] = frameCount_;
   j["changes"] = std::move(list);
   std::ofstream out(file);
@@ -169,6 +174,14 @@ InputRecording InputRecording::Parse(const std::string& text, const std::string&
   // Nothing is sized from the count: the frames between changes are never stored.
   const auto count = static_cast<int64_t>(j["frameCount"].get<uint64_t>());
   InputRecording r;
+  if (j.contains("session")) {
+    const Json& sj = j["session"];
+    if (!sj.is_object()) throw AssetError(f, "/session", "expected an object of texts");
+    for (auto it = sj.begin(); it != sj.end(); ++it) {
+      if (!it.value().is_string()) throw AssetError(f, "/session/" + it.key(), "expected a text");
+      r.session[it.key()] = it.value().get<std::string>();
+    }
+  }
   const Json& list = j["changes"];
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& c = list[i];

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct RecordedFrame {
 struct InputRecording {
   // (first frame, what holds from it on), in frame order; the first starts at frame 0.
   std::vector<std::pair<int64_t, RecordedFrame>> changes;
+  // What the session was played on (the game's build, seed, level...), as named texts; written
+  // as "session" and read back as it was. Empty for a recording that names nothing.
+  std::map<std::string, std::string> session;
 
   int64_t frameCount() const { return frameCount_; }
   // What frame `frame` (0 .. frameCount - 1) was fed.

@@ -86,6 +86,25 @@ bool NavWorld::NearestPoint(const Vec3& p, Vec3& out) const {
   return IsFinite(p) && impl_->Nearest(p, out, ref);
 }
 
+bool NavWorld::FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const {
+  corners.clear();
+  if (!IsFinite(from) || !IsFinite(to)) return false;
+  Vec3 a, b;
+  dtPolyRef ra = 0, rb = 0;
+  if (!impl_->Nearest(from, a, ra) || !impl_->Nearest(to, b, rb)) return false;
+  constexpr int kMaxPolys = 512;
+  dtPolyRef polys[kMaxPolys];
+  int count = 0;
+  const dtStatus st = impl_->query->findPath(ra, rb, &a.x, &b.x, &impl_->filter, polys, &count, kMaxPolys);
+  if (dtStatusFailed(st) || count == 0) return false;
+  float straight[kMaxPolys * 3];
+  int n = 0;
+  impl_->query->findStraightPath(&a.x, &b.x, polys, count, straight, nullptr, nullptr, &n, kMaxPolys);
+  for (int i = 0; i < n; ++i) corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+  // Reaching the goal's polygon is reaching the goal: the straight path then ends on its point.
+  return polys[count - 1] == rb && !dtStatusDetail(st, DT_PARTIAL_RESULT);
+}
+
 void NavWorld::OnSceneLoaded(Scene&) { Build(); }
 
 bool NavWorld::Build() {

@@ -141,6 +141,10 @@ class NavWorld : public WorldModule {
   bool hasMesh() const;
   // The point of the mesh nearest to `p` within a generous search box.
   bool NearestPoint(const Vec3& p, Vec3& out) const;
+  // The corners of the shortest path on the mesh from `from` to `to` (both moved onto the mesh
+  // first), the first one at `from`'s mesh point. True only when the path reaches `to`'s mesh
+  // point; a partial path (ending as near as it gets) still fills `corners` and returns false.
+  bool FindPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) const;
   // Moves the agents by `dt` seconds (the frame does it by itself).
   void Update(float dt);
 

@@ -1,0 +1,124 @@
+// `heist check-levels`: the shipped catalogue passes; a catalogue of broken levels gets one line
+// per problem, naming the level and the object.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/level_checks.h"
+#include "tests/testkit/test_world.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+json Read(const fs::path& p) {
+  std::ifstream in(p);
+  return json::parse(in);
+}
+void Write(const fs::path& p, const json& j) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << j.dump(1);
+}
+json* Child(json& root, const std::string& name) {
+  for (auto& c : root["root"]["children"])
+    if (c.value("name", "") == name) return &c;
+  return nullptr;
+}
+
+// A copy of the game's assets whose catalogue is the levels a test writes.
+struct Catalogue : ::testing::Test {
+  testkit::TempDir dir;
+  json level1;
+  std::vector<std::string> names;
+  void SetUp() override {
+    fs::copy(testkit::AssetDir(), dir.path(), fs::copy_options::recursive);
+    level1 = Read(dir.path() / "levels/Level_1.prefab.json");
+  }
+  // Adds a level made from the first shipped one, renamed and changed by `edit`.
+  void Add(const std::string& name, const std::function<void(json&)>& edit) {
+    std::string text = level1.dump();
+    for (size_t at = 0; (at = text.find("\"Level_1", at)) != std::string::npos; at += name.size() + 1)
+      text.replace(at, 8, "\"" + name);
+    json l = json::parse(text);
+    l.erase("instanceId");
+    edit(l);
+    Write(dir.path() / ("levels/" + name + ".prefab.json"), l);
+    names.push_back(name);
+  }
+  std::vector<std::string> Check(int startRandomLevel = 0) {
+    json c = Read(dir.path() / "settings/LevelContainer.asset.json");
+    c["fields"]["_levels"] = json::array();
+    for (auto& n : names) c["fields"]["_levels"].push_back({{"asset", "levels/" + n}});
+    Write(dir.path() / "settings/LevelContainer.asset.json", c);
+    json s = Read(dir.path() / "settings/GameSettings.asset.json");
+    s["fields"]["startRandomLevel"] = startRandomLevel;
+    Write(dir.path() / "settings/GameSettings.asset.json", s);
+    return app::CheckLevels(dir.path());
+  }
+};
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (auto& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST(ShippedLevels, CheckLevelsPassesAndSaysSo) {
+  const auto r = testkit::RunProgram(testkit::HeistExecutable(), {"check-levels"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "check-levels: every level is sound\n");
+}
+
+TEST_F(Catalogue, ASoundCopyOfALevelHasNoProblems) {
+  Add("Good", [](json&) {});
+  Add("Good_Too", [](json&) {});
+  EXPECT_EQ(Join(Check()), "");
+}
+
+TEST_F(Catalogue, EachBrokenLevelGetsItsLineNamingTheLevelAndTheObject) {
+  Add("Good", [](json&) {});
+  Add("No_Machines", [](json& l) { l["root"]["components"][0]["fields"]["_atms"] = json::array(); });
+  Add("Machine_Off_The_Street", [](json& l) { (*Child(l, "ATM 1"))["position"] = {40, 0, 9}; });
+  Add("Walled_Van", [](json& l) {
+    // A ring of walls round the leave area: nothing inside it can be walked to.
+    const json at = (*Child(l, "Leave Area"))["position"];
+    const float x = at[0], z = at[2];
+    int i = 0;
+    for (auto [dx, dz, sx, sz] : {std::tuple{0.f, 2.f, 5.f, 0.6f}, {0.f, -2.f, 5.f, 0.6f}, {2.5f, 0.f, 0.6f, 4.6f},
+                                  {-2.5f, 0.f, 0.6f, 4.6f}})
+      l["root"]["children"].push_back(
+          {{"name", "Wall " + std::to_string(i++)},
+           {"position", {x + dx, 1, z + dz}},
+           {"components",
+            {{{"type", "BoxCollider"}, {"fields", {{"_size", {sx, 2, sz}}}}}, {{"type", "NavigationStatic"}}}}});
+  });
+  Add("Pile_Without_Collector", [](json& l) {
+    for (auto& c : (*Child(l, "Collect Area"))["components"])
+      if (c["type"] == "CollectArea") c["fields"]["_moneyCollector"] = nullptr;
+  });
+  const std::string out = Join(Check(/*startRandomLevel=*/4));
+  EXPECT_EQ(out,
+            "catalogue: GameSettings startRandomLevel: 4 outside 0..3, the random replay would pick outside the "
+            "catalogue\n"
+            "level 2 \"No_Machines\": _atms: the level has no cash machines\n"
+            "level 3 \"Machine_Off_The_Street\": cash machine \"ATM 1\": not reachable on the navigation mesh from "
+            "the start\n"
+            "level 4 \"Walled_Van\": leave area \"Leave Area\": not reachable on the navigation mesh from the start\n"
+            "level 5 \"Pile_Without_Collector\": collection area \"Collect Area\" _moneyCollector: missing\n");
+}
+
+TEST_F(Catalogue, AReferenceToNoLevelIsOneLineAndTheProgramFails) {
+  Add("Good", [](json&) {});
+  names.push_back("Not_There");
+  const auto lines = Check();
+  ASSERT_EQ(lines.size(), 1u) << Join(lines);
+  EXPECT_NE(lines[0].find("catalogue: "), std::string::npos);
+  EXPECT_NE(lines[0].find("levels/Not_There"), std::string::npos) << lines[0];
+  const auto r = testkit::RunProgram(testkit::HeistExecutable(), {"check-levels", "--assets", dir.path().string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("check-levels: 1 problem\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
