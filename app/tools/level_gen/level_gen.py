@@ -115,20 +115,20 @@ def rename(obj, old, new):
     return json.loads(json.dumps(obj).replace('"' + old + '/', '"' + new + '/'))
 
 
-def build(spec, base):
-    name = spec["name"]
+def build(layout, base):
+    name = layout["name"]
     pieces = {c["name"]: c for c in base["root"]["children"]}
-    w, length = spec["width"], spec["length"]
+    w, length = layout["width"], layout["length"]
     mid = length / 2 - 8
     kids = []
     kids.append({"name": "Street", "position": [0, 0, mid], "components":
-                 mesh("Plane", [w, 1, length], spec["street"], False) +
+                 mesh("Plane", [w, 1, length], layout["street"], False) +
                  [{"type": "BoxCollider", "fields": {"_center": [0, -0.5, 0], "_size": [40, 1, length + 16]}},
                   {"type": "NavigationStatic"}]})
-    for side, colour in ((-1, spec["left"]), (1, spec["right"])):
+    for side, colour in ((-1, layout["left"]), (1, layout["right"])):
         word = "Left" if side < 0 else "Right"
         kids.append({"name": word + " Pavement", "position": [side * (w / 2 + 0.75), 0.06, mid],
-                     "components": mesh("Box", [1.5, 0.12, length], spec["pavement"])})
+                     "components": mesh("Box", [1.5, 0.12, length], layout["pavement"])})
         kids.append({"name": word + " Kerb", "position": [side * (w / 2 + 0.04), 0.08, mid],
                      "components": mesh("Box", [0.08, 0.16, length], "#9E9E9E")})
         kids.append({"name": word + " Buildings", "position": [side * (w / 2 + 1.5 + 1.495), 1.6, mid],
@@ -144,27 +144,27 @@ def build(spec, base):
         kids.append({"name": f"Lane {i}", "position": [0, 0.01, z],
                      "components": mesh("Box", [0.2, 0.02, 2.0], "#F2EFE2", False)})
     atms = []
-    for i, (x, z, money) in enumerate(spec["machines"]):
+    for i, (x, z, money) in enumerate(layout["machines"]):
         kids.append({"prefab": "prefabs/game/CashMachine", "name": f"ATM {i + 1}", "position": [x, 0, z],
                      "rotation": [0, 180, 0], "overrides": {"ATM": {"_moneyCount": money}}})
         atms.append({"object": f"{name}/ATM {i + 1}"})
-    for i, (x, z, sx, sz) in enumerate(spec["walls"]):
+    for i, (x, z, sx, sz) in enumerate(layout["walls"]):
         kids.append({"name": f"Wall {i + 1}", "layer": 11, "position": [x, 0.9, z],
                      "components": mesh("Box", [sx, 1.8, sz], "#A5483A") +
                      [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"}]})
         kids.append(part(f"Wall {i + 1} Cap", [x, 1.84, z], "Box", [sx + 0.1, 0.08, sz + 0.1], "#D9D2C5"))
-    for i, (prefab, x, z, turn) in enumerate(spec["props"]):
+    for i, (prefab, x, z, turn) in enumerate(layout["props"]):
         kids.append({"prefab": "prefabs/props/" + prefab, "name": f"{prefab} {i + 1}", "position": [x, 0, z],
                      "rotation": [0, turn, 0]})
     # Guards go here once the guards' prefab is in the game: a "guards" entry of the level's table,
     # one list of route points per guard, each a prefab instance with its patrol points as children.
-    vx, vz = spec["van"]
+    vx, vz = layout["van"]
     dx, dz = vx - (-1.8), vz - 21
     for key in ("Van", "Collect Area", "Money Pile", "Leave Area"):
         p = rename(copy.deepcopy(pieces[key]), "Level_1", name)
         p["position"] = [round(p["position"][0] + dx, 3), p["position"][1], round(p["position"][2] + dz, 3)]
         kids.append(p)
-    for i, (x, z) in enumerate(spec["areas"]):
+    for i, (x, z) in enumerate(layout["areas"]):
         area = rename(copy.deepcopy(pieces["Collect Area"]), "Level_1", name)
         pile = rename(copy.deepcopy(pieces["Money Pile"]), "Level_1", name)
         area["name"] = f"Collect Area {i + 2}"
@@ -188,8 +188,8 @@ def main():
     for prop, data in PROPS.items():
         save(f"prefabs/props/{prop}.prefab.json", data)
     base = load("levels/Level_1.prefab.json")
-    for spec in LEVELS:
-        save(f"levels/{spec['name']}.prefab.json", build(spec, base))
+    for layout in LEVELS:
+        save(f"levels/{layout['name']}.prefab.json", build(layout, base))
     container = load("settings/LevelContainer.asset.json")
     container["fields"]["_levels"] = [{"asset": f"levels/Level_{i}"} for i in range(1, 3 + len(LEVELS))]
     save("settings/LevelContainer.asset.json", container)
