@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/flow/coroutine_template.h"
+#include "game/heist/marking_fade.h"
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/action_loading_bar.h"
 #include "game/heist/character_controller.h"
@@ -81,19 +82,7 @@ void LeaveArea::OnTriggerExit(Collider& other) {
 }
 
 void LeaveArea::HideGraphics() {
-  const Color spriteFrom = _sprite ? _sprite->color() : _baseColor;
-  const Color textFrom = _text ? _text->color() : _baseColor;
-  Color spriteTo = spriteFrom, textTo = textFrom;
-  spriteTo.a = 0;
-  textTo.a = 0;
-  if (hideCor_) hideCor_->Stop();
-  hideCor_ = CoroutineTemplate::LerpCoroutine(
-      this, _fadeTime, 0.f, 1.f,
-      [this, spriteFrom, spriteTo, textFrom, textTo](float v) {
-        if (_sprite) _sprite->setColor(Color::Lerp(spriteFrom, spriteTo, v));
-        if (_text) _text->setColor(Color::Lerp(textFrom, textTo, v));
-      },
-      [this] { sceneObject()->SetActive(false); });
+  FadeOutMarking(this, _sprite, _text, _baseColor, _fadeTime, hideCor_);
 }
 
 void LeaveArea::Leave() {

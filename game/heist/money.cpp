@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/flow/coroutine_template.h"
+#include "game/heist/marking_fade.h"
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
 #include "game/level/level.h"
@@ -333,18 +334,7 @@ void CollectArea::Update() {
 }
 
 void CollectArea::Hide() {
-  const Color spriteFrom = _sprite ? _sprite->color() : _baseColor;
-  const Color textFrom = _text ? _text->color() : _baseColor;
-  Color spriteTo = spriteFrom, textTo = textFrom;
-  spriteTo.a = 0;
-  textTo.a = 0;
-  if (hideCor_) hideCor_->Stop();
-  hideCor_ = CoroutineTemplate::LerpCoroutine(
-      this, _fadeTime, 0.f, 1.f,
-      [this, spriteFrom, spriteTo, textFrom, textTo](float v) {
-        SetColors(Color::Lerp(spriteFrom, spriteTo, v), Color::Lerp(textFrom, textTo, v));
-      },
-      [this] { sceneObject()->SetActive(false); });
+  FadeOutMarking(this, _sprite, _text, _baseColor, _fadeTime, hideCor_);
 }
 
 }  // namespace game::heist
