@@ -9,12 +9,18 @@
 #include "app/level_checks.h"
 #include "game/coin/coins_data.h"
 #include "game/flow/manager/game_manager.h"
+#if __has_include("game/guards/enemy_controller.h")
+#include "game/guards/enemy_controller.h"
+#define HEIST_HAS_GUARDS 1
+#endif
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
 #if __has_include("game/heist/hose_point.h")
 #include "game/heist/hose_point.h"
 #define HEIST_HAS_HOSE 1
 #endif
+#include "game/heist/hose.h"
+#include "game/heist/layers.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
 #include "game/level/level.h"
@@ -24,6 +30,7 @@
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui.h"
 
@@ -123,6 +130,141 @@ uint64_t StateHash(const World& world) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Where the guards look, now and in the next second or so: each guard's cone where it will stand,
+// facing where it walks, and, near the end of a leg or while it waits, also facing the next point
+// of its route. Walls (the level's sight blockers) cut the cones as they cut the guards' sight.
+// Plain geometry: the autoplayer asks the physics nothing, so its looking changes nothing.
+
+struct GuardView {
+  Vec3 eye, velocity, forward, dest, next;
+  float radius = 0, half = 0;
+  bool walking = false, hasNext = false;
+  bool hunting = false;  // chasing, aiming or shooting: he has been seen
+  float arrive = 1e9f;   // seconds to the end of this leg
+};
+
+struct Rect {
+  float x0, z0, x1, z1;
+};
+
+bool SegmentHitsRect(const Vec3& a, const Vec3& b, const Rect& r) {
+  // Slab test in the ground plane.
+  float t0 = 0, t1 = 1;
+  const float d[2] = {b.x - a.x, b.z - a.z}, o[2] = {a.x, a.z}, lo[2] = {r.x0, r.z0}, hi[2] = {r.x1, r.z1};
+  for (int k = 0; k < 2; ++k) {
+    if (std::fabs(d[k]) < 1e-6f) {
+      if (o[k] < lo[k] || o[k] > hi[k]) return false;
+      continue;
+    }
+    float ta = (lo[k] - o[k]) / d[k], tb = (hi[k] - o[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+struct Watch {
+  std::vector<GuardView> guards;
+  std::vector<Rect> walls;
+  // Room kept from a cone's edge and reach.
+  float marginDist = 1.0f, marginDeg = 14.f;
+
+  bool any() const { return !guards.empty(); }
+
+  void Read(World& world, const SceneObject* levelRoot) {
+    guards.clear();
+    walls.clear();
+#ifdef HEIST_HAS_GUARDS
+    for (auto* g : world.FindAll<game::guards::EnemyController>()) {
+      if (g->State() != BlowState::NotBlow || !g->_fieldOfView) continue;
+      GuardView v;
+      v.eye = FlatV(g->_fieldOfView->transform()->position());
+      v.forward = FlatV(g->transform()->forward());
+      if (glm::length(v.forward) < 1e-4f) v.forward = Vec3(0, 0, 1);
+      v.forward = glm::normalize(v.forward);
+      v.radius = g->_scanRadius;
+      v.half = g->_scanAngle * 0.5f;
+      auto* m = g->stateMachine();
+      v.hunting = m && !m->Is<States::Enemy::Patrol>();
+      if (g->_agent && g->_agent->isActiveAndEnabled()) {
+        v.velocity = FlatV(g->_agent->velocity());
+        v.dest = FlatV(g->_agent->destination());
+        v.walking = !g->isWaiting() && glm::length(v.velocity) > 0.2f;
+        if (v.walking) {
+          v.forward = glm::normalize(v.velocity);
+          v.arrive = FlatDist(v.dest, v.eye) / glm::length(v.velocity);
+        }
+      }
+      const auto& pts = g->_patrolPoints;
+      const int i = g->curPointIndex();
+      if (!pts.empty() && i >= 0 && i < static_cast<int>(pts.size()) && pts[static_cast<size_t>(i)]) {
+        v.next = FlatV(pts[static_cast<size_t>(i)]->position());
+        v.hasNext = true;
+      }
+      guards.push_back(v);
+    }
+#endif
+    if (!levelRoot) return;
+    for (auto* b : levelRoot->GetComponentsInChildren<BoxCollider>()) {
+      if (b->sceneObject()->layer() != game::heist::layers::Obstacle || b->isTrigger()) continue;
+      const Vec3 c = b->transform()->TransformPoint(b->center());
+      const Vec3 half = b->size() * b->transform()->lossyScale() * 0.5f;
+      walls.push_back({c.x - half.x, c.z - half.z, c.x + half.x, c.z + half.z});
+    }
+  }
+
+  bool Blocked(const Vec3& a, const Vec3& b) const {
+    for (const Rect& r : walls)
+      if (SegmentHitsRect(a, b, r)) return true;
+    return false;
+  }
+
+  bool InCone(const Vec3& p, const Vec3& eye, const Vec3& fwd, const GuardView& g, float grow) const {
+    const Vec3 to = FlatV(p - eye);
+    const float d = glm::length(to);
+    if (d > g.radius + marginDist * grow) return false;
+    if (d < 0.9f) return true;  // at his elbow
+    const float cosA = glm::dot(to / d, fwd);
+    const float ang = glm::degrees(std::acos(std::clamp(cosA, -1.f, 1.f)));
+    if (ang > g.half + marginDeg * grow) return false;
+    return !Blocked(eye, p);
+  }
+
+  // Whether a guard could see `p` in `t` seconds.
+  bool Seen(const Vec3& p, float t, float grow = 1) const {
+    for (const GuardView& g : guards) {
+      if (g.hunting) continue;  // his cone is off; running from him is the flee's work
+      const float walked = g.walking ? std::min(t, g.arrive) : 0.f;
+      const Vec3 eye = g.eye + g.velocity * walked;
+      if (InCone(p, eye, g.forward, g, grow)) return true;
+      // About to turn for the next leg: the cone swings round where he stands.
+      const bool turning = !g.walking || g.arrive < t + 1.2f;
+      if (turning && g.hasNext && FlatDist(g.next, eye) > 0.3f &&
+          InCone(p, eye, glm::normalize(FlatV(g.next - eye)), g, grow))
+        return true;
+    }
+    return false;
+  }
+
+  // Seen at any moment of the next `horizon` seconds.
+  bool SeenSoon(const Vec3& p, float from, float horizon, float grow = 1) const {
+    for (float t = from; t <= from + horizon + 1e-4f; t += 0.25f)
+      if (Seen(p, t, grow)) return true;
+    return false;
+  }
+
+  const GuardView* Hunter(const Vec3& near, float within) const {
+    const GuardView* best = nullptr;
+    for (const GuardView& g : guards)
+      if (g.hunting && FlatDist(g.eye, near) < within && (!best || FlatDist(g.eye, near) < FlatDist(best->eye, near)))
+        best = &g;
+    return best;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
 
 struct Autoplayer::Impl {
   // What the player is doing in the level now.
@@ -136,7 +278,22 @@ struct Autoplayer::Impl {
   Ref<ATM> working;    // the machine being prepared or blown
   int tapFrames = 0;   // a tap in progress: frames the finger is still down
   double waitUntil = -1;
-  std::vector<Vec3> corners;
+  std::vector<Vec3> corners, probe;
+  // Keeping out of the cones.
+  Watch watch;
+  double coneWaitSince = -1;  // waiting for a cone to pass
+  double boldUntil = -1;      // waited too long: goes on regardless until then
+  // Stuck while pushing: a side-step, then a fresh plan.
+  Vec3 anchor{0, 0, 0};
+  double anchorAt = -1;
+  double sideUntil = -1;
+  Vec3 sideDir{0, 0, 0};
+  float sideSign = 1;
+  Vec3 lastPush{0, 0, 1};
+  bool pushedLast = false;
+  double atMachineSince = -1;
+  double pickupSince = -1;
+  bool pickupGivenUp = false;
 };
 
 Autoplayer::Autoplayer(int levels, double timeout)
@@ -295,7 +452,70 @@ void Autoplayer::OnFrameStart() {
 
   const Vec3 at = robber->transform()->position();
   NavWorld& nav = NavWorld::Of(World::current());
-  // Steers along the mesh toward `goal`; true once within `reach`.
+  const SceneObject* root = level->sceneObject();
+  s.watch.Read(World::current(), root);
+
+  // A shocked robber lies still; his thumb waits too.
+  if (robber->Shocked()) {
+    s.anchorAt = now;
+    s.anchor = at;
+    s.sideUntil = -1;
+    return release();
+  }
+
+  // Stuck against something while pushing: a short step to the side, then the plan again.
+  if (!s.pushedLast || FlatDist(at, s.anchor) > 0.35f || s.anchorAt < 0) {
+    s.anchor = at;
+    s.anchorAt = now;
+  } else if (now - s.anchorAt > 1.2 && s.sideUntil < now) {
+    const Vec3 side = glm::normalize(Vec3(-s.lastPush.z, 0, s.lastPush.x)) * s.sideSign;
+    s.sideSign = -s.sideSign;
+    s.sideDir = side - glm::normalize(s.lastPush) * 0.3f;
+    s.sideUntil = now + 0.45;
+    s.anchor = at;
+    s.anchorAt = now;
+  }
+  s.pushedLast = false;
+  auto drive = [&](const Vec3& dir, float strength) {
+    const Vec3 d = FlatV(dir);
+    if (glm::length(d) < 1e-5f) return release();
+    s.lastPush = glm::normalize(d);
+    s.pushedLast = strength > 0.5f;
+    push(d, strength);
+  };
+  if (s.sideUntil > now) return drive(s.sideDir, 1);
+
+  auto onMesh = [&](const Vec3& p) {
+    Vec3 q;
+    return nav.NearestPoint(p, q) && FlatDist(q, p) < 0.15f;
+  };
+  auto pathLength = [&](const Vec3& from, const Vec3& goal) {
+    if (!nav.FindPath(from, goal, s.probe) || s.probe.empty()) return FlatDist(goal, from) + 1000.f;
+    float sum = 0;
+    for (size_t i = 1; i < s.probe.size(); ++i) sum += glm::length(s.probe[i] - s.probe[i - 1]);
+    return sum + FlatDist(s.probe.back(), goal);
+  };
+  const Watch& watch = s.watch;
+
+  // Seen and hunted: away from the hunter, across his line of fire, so that a shot misses.
+  if (const GuardView* h = watch.Hunter(at, 12.f)) {
+    const Vec3 away = FlatV(at - h->eye);
+    const Vec3 a = glm::length(away) > 1e-3f ? glm::normalize(away) : Vec3(1, 0, 0);
+    Vec3 best = a;
+    float bestScore = -1e9f;
+    for (float sign : {1.f, -1.f}) {
+      const Vec3 across = Vec3(-a.z, 0, a.x) * sign;
+      const Vec3 dir = glm::normalize(across * 0.8f + a * 0.6f);
+      float room = 0;
+      for (float step = 0.5f; step <= 2.5f; step += 0.5f)
+        if (onMesh(at + dir * step)) room = step;
+      if (room > bestScore) bestScore = room, best = dir;
+    }
+    s.coneWaitSince = -1;
+    return drive(best, 1);
+  }
+
+  // Steers along the mesh toward `goal`, out of the guards' cones; true once within `reach`.
   auto go = [&](const Vec3& goal, float reach) {
     const float left = FlatDist(goal, at);
     if (left <= reach) {
@@ -309,44 +529,110 @@ void Autoplayer::OnFrameStart() {
           next = s.corners[i];
           break;
         }
-    // Ease off near the end, as a thumb does, so he stops where he is sent.
-    push(next - at, left < 1.5f ? 0.35f + left / 2.3f : 1.f);
+    const float strength = left < 1.5f ? 0.35f + left / 2.3f : 1.f;
+    if (!watch.any() || s.boldUntil > now) {
+      drive(next - at, strength);
+      return false;
+    }
+    // The way ahead, where he will be on it and when.
+    bool ahead = false;
+    {
+      std::vector<Vec3> line = s.corners.size() >= 2 ? s.corners : std::vector<Vec3>{at, goal};
+      line.front() = at;
+      float walked = 0;
+      for (size_t i = 1; i < line.size() && walked < 4.5f && !ahead; ++i) {
+        const Vec3 a = FlatV(line[i - 1]), b = FlatV(line[i]);
+        const float len = glm::length(b - a);
+        for (float u = 0; u < len && walked + u < 4.5f; u += 0.35f)
+          if (watch.Seen(a + (b - a) * (u / len), (walked + u) / 5.5f + 0.2f)) {
+            ahead = true;
+            break;
+          }
+        walked += len;
+      }
+    }
+    if (!ahead) {
+      s.coneWaitSince = -1;
+      drive(next - at, strength);
+      return false;
+    }
+    // Round the cone: a step that stays out of sight and still gets him closer.
+    const float now_len = pathLength(at, goal);
+    Vec3 bestStep{0, 0, 0};
+    float bestLen = now_len - 0.5f;
+    for (int k = 0; k < 16; ++k) {
+      const float ang = glm::radians(22.5f * static_cast<float>(k));
+      const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+      const Vec3 q = at + dir * 1.3f;
+      if (!onMesh(q) || watch.SeenSoon(q, 0.1f, 1.2f) || watch.Seen(at + dir * 0.65f, 0.1f)) continue;
+      const float len = pathLength(q, goal);
+      if (len < bestLen) bestLen = len, bestStep = dir;
+    }
+    if (glm::length(bestStep) > 0) {
+      s.coneWaitSince = -1;
+      drive(bestStep, 1);
+      return false;
+    }
+    // No way round: wait where no cone comes, or back off to such a place.
+    if (!watch.SeenSoon(at, 0, 1.5f)) {
+      if (s.coneWaitSince < 0) s.coneWaitSince = now;
+      if (now - s.coneWaitSince > 12) {  // the patrol never clears: go through, take the risk
+        s.boldUntil = now + 2.5;
+        s.coneWaitSince = -1;
+      }
+      release();
+      return false;
+    }
+    Vec3 bestFlee = Vec3(0);
+    int fewest = 1 << 20;
+    float far = -1;
+    for (int k = 0; k < 16; ++k) {
+      const float ang = glm::radians(22.5f * static_cast<float>(k));
+      const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+      const Vec3 q = at + dir * 1.8f;
+      if (!onMesh(q)) continue;
+      int seen = 0;
+      for (float t = 0.25f; t <= 1.75f; t += 0.25f) seen += watch.Seen(q, t) + watch.Seen(at + dir * 0.9f, t * 0.5f);
+      float gap = 1e9f;
+      for (const GuardView& g : watch.guards) gap = std::min(gap, FlatDist(g.eye, q));
+      if (seen < fewest || (seen == fewest && gap > far)) fewest = seen, far = gap, bestFlee = dir;
+    }
+    if (glm::length(bestFlee) > 0) drive(bestFlee, 1);
+    else release();
     return false;
   };
-  auto pathLength = [&](const Vec3& goal) {
-    if (!nav.FindPath(at, goal, s.corners) || s.corners.empty()) return FlatDist(goal, at) + 1000.f;
-    float sum = 0;
-    for (size_t i = 1; i < s.corners.size(); ++i) sum += glm::length(s.corners[i] - s.corners[i - 1]);
-    return sum;
-  };
+  auto pathFromHere = [&](const Vec3& goal) { return pathLength(at, goal); };
 
-  // The nozzle dropped after a blow: back to it, close but not on top (his body would push it
-  // away), until it is in his hand again.
+  // The nozzle dropped after a blow or a shock: back to it, close but not on top (his body would
+  // push it away), until it is in his hand again.
 #ifdef HEIST_HAS_HOSE
   if (!robber->hoseAttached()) {
     for (HosePoint* n : World::current().FindAll<HosePoint>())
       if (n->isDetached()) {
-        const Vec3 d = FlatV(n->transform()->position() - at);
-        if (glm::length(d) > 0.7f)
-          push(d, 1);
-        else
-          release();
+        go(n->transform()->position(), 0.7f);
         return;
       }
   }
 #endif
-
-  // --- Guards: once they are in the game, a goal whose path crosses a cone waits here until the
-  // cone has turned away, and a robber inside one runs out of it sideways first. ---
 
   // A machine being prepared or blown: stay by it until it has blown out.
   if (s.working) {
     ATM* atm = s.working.get();
     if (atm->State() == BlowState::NotBlow) {
       const Vec3 front = atm->transform()->position() + atm->transform()->forward() * 1.2f;
-      go(front, 0.3f);
+      if (!go(front, 0.3f)) {
+        s.atMachineSince = -1;
+        return;
+      }
+      // Standing there and no bar fills (a bump left him just outside): a nudge toward it.
+      if (s.atMachineSince < 0) s.atMachineSince = now;
+      if (now - s.atMachineSince > 3) {
+        drive(atm->transform()->position() - at, 0.4f);
+        if (now - s.atMachineSince > 3.4) s.atMachineSince = now;
+      }
       return;
     }
+    s.atMachineSince = -1;
     return release();  // blowing; the Ref clears when it is gone
   }
 
@@ -357,7 +643,7 @@ void Autoplayer::OnFrameStart() {
     Transform* p = m->transform()->parent();
     if (p && p->parent()) continue;  // on a back or a pile
     if (!m->_trigger || m->isMoving() || !m->_rigidBody || m->_rigidBody->isKinematic()) continue;
-    const float d = pathLength(m->transform()->position());
+    const float d = pathFromHere(m->transform()->position());
     if (d < bestMoney) bestMoney = d, nearestMoney = m;
   }
   if (nearestMoney && bestMoney < 60) {
@@ -370,9 +656,23 @@ void Autoplayer::OnFrameStart() {
   float bestAtm = 1e9f;
   for (auto& a : level->atms())
     if (a && a->State() == BlowState::NotBlow) {
-      const float d = pathLength(a->transform()->position() + a->transform()->forward() * 1.2f);
+      const float d = pathFromHere(a->transform()->position() + a->transform()->forward() * 1.2f);
       if (d < bestAtm) bestAtm = d, nextAtm = a.get();
     }
+  // A spare length of hose lying on the way: run into it when it is nearer than the next machine.
+  LengthIncreaser* pickup = nullptr;
+  float bestPickup = 1e9f;
+  if (!s.pickupGivenUp)
+    for (LengthIncreaser* p : World::current().FindAll<LengthIncreaser>()) {
+      const float d = pathFromHere(p->transform()->position());
+      if (d < bestPickup) bestPickup = d, pickup = p;
+    }
+  if (pickup && (!nextAtm || bestPickup < bestAtm)) {
+    if (s.pickupSince < 0) s.pickupSince = now;
+    if (now - s.pickupSince > 20) s.pickupGivenUp = true;  // it never gave way: leave it
+    go(pickup->transform()->position(), 0.f);
+    return;
+  }
   // Machines still blowing out drop more money: wait for it.
   for (auto& a : level->atms())
     if (a && a->State() != BlowState::NotBlow) return release();
@@ -384,13 +684,12 @@ void Autoplayer::OnFrameStart() {
   }
 
   // Bank what he carries at the nearest collection area.
-  const SceneObject* root = level->sceneObject();
   if (robber->MoneyHolder() && robber->MoneyHolder()->count() > 0) {
     CollectArea* best = nullptr;
     float bestD = 1e9f;
     for (CollectArea* a : root->GetComponentsInChildren<CollectArea>())
       if (a->isActiveAndEnabled()) {
-        const float d = pathLength(a->transform()->position());
+        const float d = pathFromHere(a->transform()->position());
         if (d < bestD) bestD = d, best = a;
       }
     if (best) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +65,12 @@ std::string PathIn(const SceneObject* o, const SceneObject* root) {
   for (Transform* t = o->transform()->parent(); t && t->sceneObject() != root; t = t->parent())
     path = t->sceneObject()->name() + "/" + path;
   return "\"" + path + "\"";
+}
+
+std::string Num(double v) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%g", v);
+  return s;
 }
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -143,8 +150,17 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
     }
   }
 
-  // --- Vision cones (FieldOfView, by name): a cone of ViewAngle x _meshResolution < 1 draws no ray ---
+  // --- Vision cones (FieldOfView, by name): a cone of ViewAngle x _meshResolution < 1 draws no ray.
+  // A guard's cone is checked below with the angle the guard gives it.
+#ifdef HEIST_HAS_GUARDS
+  std::vector<const Component*> guardCones;
+  for (auto* g : world.FindAll<game::guards::EnemyController>(true))
+    if (g->_fieldOfView) guardCones.push_back(g->_fieldOfView.get());
+#endif
   for (Component* c : ComponentsNamed(world, "FieldOfView")) {
+#ifdef HEIST_HAS_GUARDS
+    if (std::find(guardCones.begin(), guardCones.end(), c) != guardCones.end()) continue;
+#endif
     double angle = 0, resolution = 0;
     if (ReadNumberField(*c, "ViewAngle", angle) && ReadNumberField(*c, "_meshResolution", resolution) &&
         angle * resolution < 1)
@@ -152,15 +168,36 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
           std::to_string(angle * resolution) + ", below 1: the cone draws nothing");
   }
 
-  // --- Guard routes: at least one point of every route on the mesh ---
+  // --- Guards: a route of points on the mesh that the guard can walk to, a cone that draws, a
+  // sight that reaches beyond the aim (or the guard aims the moment it sees and never chases), and
+  // no sight of the robber's start ---
 #ifdef HEIST_HAS_GUARDS
   for (auto* g : world.FindAll<game::guards::EnemyController>(true)) {
-    bool onMesh = false;
-    for (auto& p : g->_patrolPoints) {
+    const std::string name = "guard " + PathIn(g->sceneObject(), root);
+    const Vec3 from = g->transform()->position();
+    if (g->_patrolPoints.empty()) say(name + ": _patrolPoints: no route");
+    for (size_t i = 0; i < g->_patrolPoints.size(); ++i) {
+      const auto& p = g->_patrolPoints[i];
+      const std::string point = name + " _patrolPoints[" + std::to_string(i) + "]";
+      if (!p) {
+        say(point + ": missing");
+        continue;
+      }
       Vec3 at;
-      if (p && nav.NearestPoint(p->position(), at) && Flat(at, p->position()) <= kOnMesh) onMesh = true;
+      if (!nav.NearestPoint(p->position(), at) || Flat(at, p->position()) > kOnMesh)
+        say(point + ": not on the navigation mesh");
+      else if (!nav.FindPath(from, p->position(), corners) || corners.empty() ||
+               Flat(corners.back(), p->position()) > kOnMesh)
+        say(point + ": the guard cannot walk there");
+      else if (Flat(p->position(), start) <= g->_scanRadius + 1)
+        say(point + ": the guard's cone reaches the robber's start");
     }
-    if (!onMesh) say("guard " + PathIn(g->sceneObject(), root) + ": no point of its route is on the navigation mesh");
+    if (g->_fieldOfView && g->_scanAngle * g->_fieldOfView->_meshResolution < 1)
+      say(name + ": _scanAngle x the cone's _meshResolution is " +
+          Num(g->_scanAngle * g->_fieldOfView->_meshResolution) + ", below 1: the cone draws nothing");
+    if (g->_scanRadius <= g->_aimDistance)
+      say(name + ": _scanRadius " + Num(g->_scanRadius) + " is not beyond _aimDistance " + Num(g->_aimDistance) +
+          ": the guard aims the moment it sees and never chases");
   }
 #endif
 }

@@ -109,6 +109,46 @@ TEST_F(Catalogue, EachBrokenLevelGetsItsLineNamingTheLevelAndTheObject) {
             "level 5 \"Pile_Without_Collector\": collection area \"Collect Area\" _moneyCollector: missing\n");
 }
 
+// A guard of the prefab kit on the street with its route: `points` (x, z) as objects of the level,
+// `tuning` over the guard's controller.
+void AddGuard(json& l, const std::string& level, const std::vector<std::pair<float, float>>& points,
+              const json& tuning = json::object()) {
+  json route = {{"name", "Route"}, {"children", json::array()}};
+  json refs = json::array();
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::string n = "P" + std::to_string(i + 1);
+    route["children"].push_back({{"name", n}, {"position", {points[i].first, 0, points[i].second}}});
+    refs.push_back({{"object", level + "/Route/" + n}});
+  }
+  json controller = {{"_patrolPoints", refs}, {"_scanRadius", 5.5}, {"_aimDistance", 3.5}};
+  controller.update(tuning);
+  const auto [x, z] = points.empty() ? std::pair{0.f, 14.f} : points.front();
+  l["root"]["children"].push_back(route);
+  l["root"]["children"].push_back({{"prefab", "prefabs/EnemyGuard"},
+                                   {"name", "Guard"},
+                                   {"position", {x, 0, z}},
+                                   {"overrides", {{"EnemyController", controller}}}});
+}
+
+TEST_F(Catalogue, GuardsWalkRoutesOnTheMeshAwayFromTheStartWithConesThatDrawAndChase) {
+  Add("Fair_Guard", [](json& l) { AddGuard(l, "Fair_Guard", {{-2, 14}, {2, 14}}); });
+  Add("Guard_Without_Route", [](json& l) { AddGuard(l, "Guard_Without_Route", {}); });
+  Add("Route_Into_A_House", [](json& l) { AddGuard(l, "Route_Into_A_House", {{-2, 14}, {30, 14}}); });
+  Add("Guard_Over_The_Start", [](json& l) { AddGuard(l, "Guard_Over_The_Start", {{-2, 14}, {1, 3}}); });
+  Add("Narrow_Cone", [](json& l) { AddGuard(l, "Narrow_Cone", {{-2, 14}, {2, 14}}, {{"_scanAngle", 0.5}}); });
+  Add("Short_Sight", [](json& l) { AddGuard(l, "Short_Sight", {{-2, 14}, {2, 14}}, {{"_scanRadius", 3}}); });
+  const std::string out = Join(Check());
+  EXPECT_EQ(out,
+            "level 2 \"Guard_Without_Route\": guard \"Guard\": _patrolPoints: no route\n"
+            "level 3 \"Route_Into_A_House\": guard \"Guard\" _patrolPoints[1]: not on the navigation mesh\n"
+            "level 4 \"Guard_Over_The_Start\": guard \"Guard\" _patrolPoints[1]: the guard's cone reaches the "
+            "robber's start\n"
+            "level 5 \"Narrow_Cone\": guard \"Guard\": _scanAngle x the cone's _meshResolution is 0.75, below 1: "
+            "the cone draws nothing\n"
+            "level 6 \"Short_Sight\": guard \"Guard\": _scanRadius 3 is not beyond _aimDistance 3.5: the guard aims "
+            "the moment it sees and never chases\n");
+}
+
 TEST_F(Catalogue, AReferenceToNoLevelIsOneLineAndTheProgramFails) {
   Add("Good", [](json&) {});
   names.push_back("Not_There");

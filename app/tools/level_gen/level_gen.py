@@ -7,6 +7,7 @@ source tree: app/tools/level_gen/level_gen.py. The layout rules are in docs/leve
 """
 import copy
 import json
+import math
 import os
 import sys
 
@@ -69,43 +70,65 @@ PROPS = {
         part("Wheel BR", [0.85, 0.3, -1.2], "Cylinder", [0.55, 0.2, 0.55], "#222222", [0, 0, 90])]}},
 }
 
+# The hose length pickup: a coil of spare hose the robber runs into (a solid collider, not on the
+# navigation mesh, so he can walk up to it).
+HOSE_COIL = {"root": {"name": "HoseCoil", "components": [
+    {"type": "BoxCollider", "fields": {"_center": [0, 0.3, 0], "_size": [0.9, 0.6, 0.9]}},
+    {"type": "LengthIncreaser", "fields": {"_playerLayer": 256, "_length": 5}}], "children": [
+    part("Coil", [0, 0.12, 0], "Cylinder", [0.9, 0.24, 0.9], "#D62D20"),
+    part("Coil Top", [0, 0.3, 0], "Cylinder", [0.78, 0.14, 0.78], "#E8483B"),
+    part("Hole", [0, 0.32, 0], "Cylinder", [0.36, 0.16, 0.36], "#5A1410"),
+    part("Nozzle", [0.42, 0.36, 0.1], "Box", [0.36, 0.12, 0.12], "#C9A13B"),
+    part("Plus Bar", [0, 1.05, 0], "Box", [0.5, 0.14, 0.14], "#41D65A"),
+    part("Plus Post", [0, 1.05, 0], "Box", [0.14, 0.5, 0.14], "#41D65A")]}}
+
+# The guards of the levels see farther than they start to aim (the prefab's defaults, sight 4 and
+# aim 5, would have a guard aim the moment it sees, never chase): sight 5.5 over 50 degrees, a chase
+# that closes to 3.5 before the aim. The cone drawn is the cone that sees.
+GUARD_TUNING = {"_scanRadius": 5.5, "_scanAngle": 50, "_aimDistance": 3.5}
+GUARD_CONE = {"ViewRadius": 5.5, "ViewAngle": 50}
+
 # ---- the levels -------------------------------------------------------------------------------------
 # width: the street between the kerbs; machines: (x, z, money); walls: (x, z, size x, size z) block
-# the way, sight and bullets; props: (prefab, x, z, turn); areas: extra collection areas (x, z);
-# van: its x and z (its collection area sits 3.9 in front of it, the leave area at its side door).
+# the way, sight, bullets and the hose; props: (prefab, x, z, turn); areas: extra collection areas
+# (x, z); van: its x and z (its collection area sits 3.9 in front of it, the leave area at its side
+# door); guards: one route per guard, its points (x, z) walked in order as a loop, the guard starting
+# on the first one facing the second; pickup: where a hose length pickup lies (x, z).
 LEVELS = [
     dict(name="Level_3", length=46, width=8, street="#8C8A86", pavement="#D8D2C4", left="#6FA8DC", right="#F6B26B",
-         machines=[(-2.2, 9, 6), (2.2, 15, 8)], walls=[], areas=[], van=(-1.8, 25),
+         machines=[(-2.2, 9, 6), (2.2, 15, 8)], walls=[], areas=[], van=(-1.8, 25), guards=[[(-3.0, 18.5), (1.0, 18.5)]],
          props=[("Bench", -4.8, 4, 90), ("Lamp", 4.6, 8, 180), ("Lamp", -4.6, 14, 0), ("Bin", 4.8, 19, 0),
                 ("Planter", 4.7, 24, 0)]),
     dict(name="Level_4", length=50, width=8, street="#77756F", pavement="#C9C2B0", left="#93C47D", right="#E06666",
-         machines=[(-2.3, 7, 6), (2.4, 16, 10), (-2.4, 22, 6)], walls=[(-1.5, 12, 5, 0.6)], areas=[], van=(-1.8, 31),
+         machines=[(-2.3, 7, 6), (2.4, 16, 10), (-2.4, 22, 6)], walls=[(-1.5, 12, 5, 0.6)], areas=[], van=(-1.8, 31), guards=[[(-2.6, 14.2), (-2.6, 19.0)]],
          props=[("ParkedCar", 3.0, 4, 0), ("Lamp", -4.6, 10, 0), ("Bench", 4.8, 20, -90), ("Bin", -4.8, 26, 0)]),
     dict(name="Level_5", length=48, width=5.5, street="#9A8F80", pavement="#E3D5B8", left="#B4A7D6", right="#FFD966",
-         machines=[(1.4, 8, 8), (-1.4, 15, 8), (1.4, 21, 6)], walls=[], areas=[], van=(-0.9, 30),
+         machines=[(1.4, 8, 8), (-1.4, 15, 8), (1.4, 21, 6)], walls=[], areas=[], van=(-0.9, 30), guards=[[(-1.9, 18.0), (1.9, 18.0)]],
          props=[("Planter", 3.4, 4, 0), ("Planter", -3.4, 11, 0), ("Lamp", 3.4, 17, 180), ("Bin", -3.5, 24, 0)]),
     dict(name="Level_6", length=54, width=9, street="#6E7B83", pavement="#CBD3D8", left="#F9CB9C", right="#A2C4C9",
          machines=[(-3.0, 8, 6), (3.0, 10, 6), (-3.0, 19, 8), (3.0, 22, 8)], walls=[], areas=[(2.6, 15)],
-         van=(-1.8, 33),
+         van=(-1.8, 33), guards=[[(-3.6, 25.2), (3.6, 25.2)]], pickup=(0.0, 16.5),
          props=[("ParkedCar", -3.3, 2, 0), ("Bench", 5.2, 6, -90), ("Lamp", -5.0, 14, 0), ("Planter", 5.1, 27, 0),
                 ("Bin", -5.2, 26, 0)]),
     dict(name="Level_7", length=54, width=8, street="#8E7F74", pavement="#D9C7B8", left="#E6B8AF", right="#6D9EEB",
          machines=[(2.6, 7, 6), (-2.6, 14, 8), (2.6, 22, 8)], walls=[(-1.2, 10.5, 5.6, 0.6), (1.2, 18, 5.6, 0.6)],
-         areas=[], van=(-1.8, 31),
+         areas=[], van=(-1.8, 31), guards=[[(3.4, 15.2), (-1.0, 15.2)], [(-3.4, 20.6), (-3.4, 24.6), (0.0, 24.6)]],
          props=[("Lamp", -4.6, 5, 0), ("Bench", 4.8, 13, -90), ("Bin", -4.8, 21, 0), ("Planter", 4.7, 27, 0)]),
     dict(name="Level_8", length=52, width=5.5, street="#7D8A70", pavement="#D5DDC8", left="#E69138", right="#8E7CC3",
          machines=[(-1.4, 7, 6), (1.4, 12, 8), (-1.4, 18, 8), (1.4, 23, 6)], walls=[(1.0, 15, 3.5, 0.6)], areas=[],
-         van=(-0.9, 31),
+         van=(-0.9, 31), guards=[[(1.9, 16.3), (1.9, 20.0)], [(-2.2, 25.0), (2.2, 25.0)]],
          props=[("Planter", -3.4, 3, 0), ("Lamp", 3.4, 9, 180), ("Bin", -3.5, 14, 0), ("Planter", 3.4, 20, 0),
                 ("Bench", -3.5, 25, 90)]),
     dict(name="Level_9", length=56, width=10, street="#5F6368", pavement="#BFC5CC", left="#FFE599", right="#76A5AF",
          machines=[(-2.4, 6, 6), (2.4, 9, 6), (0, 14, 10), (-2.4, 20, 8), (2.4, 23, 8)], walls=[],
          areas=[(-3.2, 13.5)], van=(-1.8, 33),
+         guards=[[(4.2, 11.5), (4.2, 17.5)], [(-4.0, 25.5), (0.0, 27.0), (4.0, 25.5)]],
          props=[("ParkedCar", 3.8, 2, 0), ("Lamp", -5.6, 10, 0), ("Lamp", 5.6, 17, 180), ("Bench", -5.7, 26, 90),
                 ("Bin", 5.7, 28, 0), ("Planter", -5.5, 3, 0)]),
     dict(name="Level_10", length=58, width=8, street="#6B5E62", pavement="#D6C9CF", left="#C27BA0", right="#93C47D",
          machines=[(-2.5, 6, 8), (2.5, 12, 8), (-2.5, 17, 10), (2.5, 23, 8), (-2.5, 27, 6)],
          walls=[(1.4, 9, 5.2, 0.6), (-1.4, 20, 5.2, 0.6)], areas=[(2.4, 17)], van=(-1.8, 35),
+         guards=[[(0.0, 14.2), (3.6, 14.2)], [(0.6, 24.9), (3.6, 24.9)], [(-3.5, 29.3), (3.5, 29.3), (3.5, 32.5)]],
          props=[("Lamp", -4.6, 3, 0), ("Bench", 4.8, 6, -90), ("Bin", -4.8, 12, 0), ("Planter", 4.7, 28, 0),
                 ("ParkedCar", 3.0, 32, 0)]),
 ]
@@ -124,7 +147,7 @@ def build(layout, base):
     kids.append({"name": "Street", "position": [0, 0, mid], "components":
                  mesh("Plane", [w, 1, length], layout["street"], False) +
                  [{"type": "BoxCollider", "fields": {"_center": [0, -0.5, 0], "_size": [40, 1, length + 16]}},
-                  {"type": "NavigationStatic"}]})
+                  {"type": "NavigationStatic"}, {"type": "RopeCollider", "fields": {"friction": 1}}]})
     for side, colour in ((-1, layout["left"]), (1, layout["right"])):
         word = "Left" if side < 0 else "Right"
         kids.append({"name": word + " Pavement", "position": [side * (w / 2 + 0.75), 0.06, mid],
@@ -133,7 +156,8 @@ def build(layout, base):
                      "components": mesh("Box", [0.08, 0.16, length], "#9E9E9E")})
         kids.append({"name": word + " Buildings", "position": [side * (w / 2 + 1.5 + 1.495), 1.6, mid],
                      "components": mesh("Box", [3, 3.2, length], colour) +
-                     [{"type": "BoxCollider", "fields": {"_size": [3, 3.2, length]}}, {"type": "NavigationStatic"}]})
+                     [{"type": "BoxCollider", "fields": {"_size": [3, 3.2, length]}}, {"type": "NavigationStatic"},
+                      {"type": "RopeCollider"}]})
         # Shop fronts break the long walls into houses.
         for i, z in enumerate(range(-4, int(length) - 8, 7)):
             kids.append(part(f"{word} Door {i}", [side * (w / 2 + 1.49), 0.6, z + 2], "Box", [0.05, 1.2, 0.9],
@@ -151,13 +175,28 @@ def build(layout, base):
     for i, (x, z, sx, sz) in enumerate(layout["walls"]):
         kids.append({"name": f"Wall {i + 1}", "layer": 11, "position": [x, 0.9, z],
                      "components": mesh("Box", [sx, 1.8, sz], "#A5483A") +
-                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"}]})
+                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"},
+                      {"type": "RopeCollider"}]})
         kids.append(part(f"Wall {i + 1} Cap", [x, 1.84, z], "Box", [sx + 0.1, 0.08, sz + 0.1], "#D9D2C5"))
     for i, (prefab, x, z, turn) in enumerate(layout["props"]):
         kids.append({"prefab": "prefabs/props/" + prefab, "name": f"{prefab} {i + 1}", "position": [x, 0, z],
                      "rotation": [0, turn, 0]})
-    # Guards go here once the guards' prefab is in the game: a "guards" entry of the level's table,
-    # one list of route points per guard, each a prefab instance with its patrol points as children.
+    # Guards: each route is an object of its own with the points as children (the guard walks, its
+    # route stays), the guard on the first point facing the second.
+    for i, route in enumerate(layout.get("guards", [])):
+        rname = f"Guard {i + 1} Route"
+        kids.append({"name": rname, "children": [{"name": f"P{k + 1}", "position": [x, 0, z]}
+                                                  for k, (x, z) in enumerate(route)]})
+        (x0, z0), (x1, z1) = route[0], route[1]
+        yaw = round(math.degrees(math.atan2(x1 - x0, z1 - z0)), 1)
+        kids.append({"prefab": "prefabs/EnemyGuard", "name": f"Guard {i + 1}", "position": [x0, 0, z0],
+                     "rotation": [0, yaw, 0],
+                     "overrides": {"EnemyController": dict(GUARD_TUNING, _patrolPoints=[
+                         {"object": f"{name}/{rname}/P{k + 1}"} for k in range(len(route))]),
+                                   "ViewCone:FieldOfView": GUARD_CONE}})
+    if "pickup" in layout:
+        x, z = layout["pickup"]
+        kids.append({"prefab": "prefabs/game/HoseCoil", "name": "Hose Coil", "position": [x, 0, z]})
     vx, vz = layout["van"]
     dx, dz = vx - (-1.8), vz - 21
     for key in ("Van", "Collect Area", "Money Pile", "Leave Area"):
@@ -187,6 +226,7 @@ def main():
     os.makedirs(os.path.join(ROOT, "prefabs/props"), exist_ok=True)
     for prop, data in PROPS.items():
         save(f"prefabs/props/{prop}.prefab.json", data)
+    save("prefabs/game/HoseCoil.prefab.json", HOSE_COIL)
     base = load("levels/Level_1.prefab.json")
     for layout in LEVELS:
         save(f"levels/{layout['name']}.prefab.json", build(layout, base))
