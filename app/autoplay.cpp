@@ -30,7 +30,7 @@
 #include "platform/input/input.h"
 #include "platform/input/joystick.h"
 #include "platform/nav/nav.h"
-#include "platform/physics/physics.h"
+#include "platform/physics/physics.h"  // the walls' box colliders
 #include "platform/runtime/runtime.h"
 #include "platform/ui/ui.h"
 
@@ -135,6 +135,8 @@ uint64_t StateHash(const World& world) {
 // of its route. Walls (the level's sight blockers) cut the cones as they cut the guards' sight.
 // Plain geometry: the autoplayer asks the physics nothing, so its looking changes nothing.
 
+namespace {
+
 struct GuardView {
   Vec3 eye, velocity, forward, dest, next;
   float radius = 0, half = 0;
@@ -187,7 +189,7 @@ struct Watch {
       v.radius = g->_scanRadius;
       v.half = g->_scanAngle * 0.5f;
       auto* m = g->stateMachine();
-      v.hunting = m && !m->Is<States::Enemy::Patrol>();
+      v.hunting = m && !m->Is<game::guards::States::Enemy::Patrol>();
       if (g->_agent && g->_agent->isActiveAndEnabled()) {
         v.velocity = FlatV(g->_agent->velocity());
         v.dest = FlatV(g->_agent->destination());
@@ -263,6 +265,8 @@ struct Watch {
     return best;
   }
 };
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
