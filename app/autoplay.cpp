@@ -141,6 +141,7 @@ struct GuardView {
   Vec3 eye, velocity, forward, dest, next;
   float radius = 0, half = 0;
   bool walking = false, hasNext = false;
+  bool prey = false;     // the one he is creeping up on: only his cone counts, not his elbow
   bool hunting = false;  // chasing, aiming or shooting: he has been seen
   float arrive = 1e9f;   // seconds to the end of this leg
 };
@@ -175,13 +176,14 @@ struct Watch {
 
   bool any() const { return !guards.empty(); }
 
-  void Read(World& world, const SceneObject* levelRoot) {
+  void Read(World& world, const SceneObject* levelRoot, const Component* preyGuard) {
     guards.clear();
     walls.clear();
 #ifdef HEIST_HAS_GUARDS
     for (auto* g : world.FindAll<game::guards::EnemyController>()) {
       if (g->State() != BlowState::NotBlow || !g->_fieldOfView) continue;
       GuardView v;
+      v.prey = g == preyGuard;
       v.eye = FlatV(g->_fieldOfView->transform()->position());
       v.forward = FlatV(g->transform()->forward());
       if (glm::length(v.forward) < 1e-4f) v.forward = Vec3(0, 0, 1);
@@ -227,7 +229,7 @@ struct Watch {
     const Vec3 to = FlatV(p - eye);
     const float d = glm::length(to);
     if (d > g.radius + marginDist * grow) return false;
-    if (d < 0.9f) return true;  // at his elbow
+    if (d < 0.9f && !g.prey) return true;  // at his elbow
     const float cosA = glm::dot(to / d, fwd);
     const float ang = glm::degrees(std::acos(std::clamp(cosA, -1.f, 1.f)));
     if (ang > g.half + marginDeg * grow) return false;
@@ -298,6 +300,11 @@ struct Autoplayer::Impl {
   double atMachineSince = -1;
   double pickupSince = -1;
   bool pickupGivenUp = false;
+#ifdef HEIST_HAS_GUARDS
+  // A guard that keeps him waiting, crept up on from behind and blown away.
+  Ref<game::guards::EnemyController> prey;
+  double preySince = -1;
+#endif
 };
 
 Autoplayer::Autoplayer(int levels, double timeout)
@@ -457,7 +464,11 @@ void Autoplayer::OnFrameStart() {
   const Vec3 at = robber->transform()->position();
   NavWorld& nav = NavWorld::Of(World::current());
   const SceneObject* root = level->sceneObject();
-  s.watch.Read(World::current(), root);
+#ifdef HEIST_HAS_GUARDS
+  s.watch.Read(World::current(), root, s.prey.get());
+#else
+  s.watch.Read(World::current(), root, nullptr);
+#endif
 
   // A shocked robber lies still; his thumb waits too.
   if (robber->Shocked()) {
@@ -616,6 +627,49 @@ void Autoplayer::OnFrameStart() {
         go(n->transform()->position(), 0.7f);
         return;
       }
+  }
+#endif
+
+#ifdef HEIST_HAS_GUARDS
+  // A guard in the way for a while: behind him, into his back, until the bar fills and the jet
+  // blows him away; then wait for the nozzle to drop.
+  {
+    using game::guards::EnemyController;
+    if (!s.prey && robber->hoseAttached() && s.coneWaitSince >= 0 && now - s.coneWaitSince > 2.0) {
+      EnemyController* best = nullptr;
+      float bestD = 7.f;
+      for (auto* g : World::current().FindAll<EnemyController>())
+        if (g->State() == BlowState::NotBlow && g->stateMachine() &&
+            g->stateMachine()->Is<game::guards::States::Enemy::Patrol>()) {
+          const float d = FlatDist(g->transform()->position(), at);
+          if (d < bestD) bestD = d, best = g;
+        }
+      if (best) {
+        s.prey = Ref<EnemyController>(best);
+        s.preySince = now;
+        s.coneWaitSince = -1;
+      }
+    }
+    if (EnemyController* g = s.prey.get()) {
+      if (g->State() != BlowState::NotBlow) {
+        if (g->State() == BlowState::Blowing) return release();
+        s.prey = {};
+      } else if (!robber->hoseAttached() || now - s.preySince > 10 || !g->stateMachine() ||
+                 !g->stateMachine()->Is<game::guards::States::Enemy::Patrol>()) {
+        s.prey = {};  // he turned, or it takes too long: back to the plan
+      } else {
+        const Vec3 gp = g->transform()->position();
+        const Vec3 fwd = FlatV(g->transform()->forward());
+        const Vec3 back = gp - (glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1)) * 0.6f;
+        if (FlatDist(gp, at) < 1.1f && glm::dot(FlatV(at - gp), fwd) < 0.2f) {
+          drive(gp - at, 0.7f);
+          s.pushedLast = false;  // leaning on him is no being stuck
+        } else {
+          go(back, 0.1f);
+        }
+        return;
+      }
+    }
   }
 #endif
 
