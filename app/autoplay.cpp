@@ -300,6 +300,9 @@ struct Autoplayer::Impl {
   double atMachineSince = -1;
   double pickupSince = -1;
   bool pickupGivenUp = false;
+  Ref<Money> chased;  // the bundle he is after, since when
+  double chasedSince = -1;
+  std::vector<Ref<Money>> leftAlone;
 #ifdef HEIST_HAS_GUARDS
   // A guard that keeps him waiting, crept up on from behind and blown away.
   Ref<game::guards::EnemyController> prey;
@@ -701,10 +704,22 @@ void Autoplayer::OnFrameStart() {
     Transform* p = m->transform()->parent();
     if (p && p->parent()) continue;  // on a back or a pile
     if (!m->_trigger || m->isMoving() || !m->_rigidBody || m->_rigidBody->isKinematic()) continue;
+    if (std::any_of(s.leftAlone.begin(), s.leftAlone.end(), [&](const Ref<Money>& r) { return r.get() == m; }))
+      continue;
     const float d = pathFromHere(m->transform()->position());
     if (d < bestMoney) bestMoney = d, nearestMoney = m;
   }
   if (nearestMoney && bestMoney < 60) {
+    // A bundle that will not be had (under a patrol that never clears, wedged by a prop): left
+    // alone after a while, once the level's minimum is banked or later ones are done.
+    if (s.chased.get() != nearestMoney) {
+      s.chased = Ref<Money>(nearestMoney);
+      s.chasedSince = now;
+    } else if (now - s.chasedSince > 25) {
+      s.leftAlone.push_back(s.chased);
+      s.chased = {};
+      return release();
+    }
     go(nearestMoney->transform()->position(), 0.05f);
     return;
   }
