@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -303,6 +304,9 @@ struct Autoplayer::Impl {
   Ref<Money> chased;  // the bundle he is after, since when
   double chasedSince = -1;
   std::vector<Ref<Money>> leftAlone;
+  const char* mode = "";  // what he does this frame, and toward what, for the trace
+  const char* goal = "";
+  double tracedAt = -1;
 #ifdef HEIST_HAS_GUARDS
   // A guard that keeps him waiting, crept up on from behind and blown away.
   Ref<game::guards::EnemyController> prey;
@@ -465,6 +469,14 @@ void Autoplayer::OnFrameStart() {
   if (s.waitUntil > now) return release();
 
   const Vec3 at = robber->transform()->position();
+  // HEIST_AUTOPLAY_TRACE=1: once a second, where he is and what he did.
+  static const bool trace = std::getenv("HEIST_AUTOPLAY_TRACE") != nullptr;
+  if (trace && now - s.tracedAt >= 1) {
+    s.tracedAt = now;
+    std::fprintf(stderr, "autoplay %.0f s: at (%.1f, %.1f) %s %s, carrying %d\n", now - s.startedAt, at.x, at.z, s.mode, s.goal,
+                 robber->MoneyHolder() ? static_cast<int>(robber->MoneyHolder()->count()) : 0);
+  }
+  s.mode = s.goal = "";
   NavWorld& nav = NavWorld::Of(World::current());
   const SceneObject* root = level->sceneObject();
 #ifdef HEIST_HAS_GUARDS
@@ -501,7 +513,10 @@ void Autoplayer::OnFrameStart() {
     s.pushedLast = strength > 0.5f;
     push(d, strength);
   };
-  if (s.sideUntil > now) return drive(s.sideDir, 1);
+  if (s.sideUntil > now) {
+    s.mode = "side-step";
+    return drive(s.sideDir, 1);
+  }
 
   auto onMesh = [&](const Vec3& p) {
     Vec3 q;
@@ -530,6 +545,7 @@ void Autoplayer::OnFrameStart() {
       if (room > bestScore) bestScore = room, best = dir;
     }
     s.coneWaitSince = -1;
+    s.mode = "hunted";
     return drive(best, 1);
   }
 
@@ -548,6 +564,7 @@ void Autoplayer::OnFrameStart() {
           break;
         }
     const float strength = left < 1.5f ? 0.35f + left / 2.3f : 1.f;
+    s.mode = "path";
     if (!watch.any() || s.boldUntil > now) {
       drive(next - at, strength);
       return false;
@@ -588,6 +605,7 @@ void Autoplayer::OnFrameStart() {
     }
     if (glm::length(bestStep) > 0) {
       s.coneWaitSince = -1;
+      s.mode = "round";
       drive(bestStep, 1);
       return false;
     }
@@ -598,6 +616,7 @@ void Autoplayer::OnFrameStart() {
         s.boldUntil = now + 2.5;
         s.coneWaitSince = -1;
       }
+      s.mode = "wait";
       release();
       return false;
     }
@@ -615,6 +634,7 @@ void Autoplayer::OnFrameStart() {
       for (const GuardView& g : watch.guards) gap = std::min(gap, FlatDist(g.eye, q));
       if (seen < fewest || (seen == fewest && gap > far)) fewest = seen, far = gap, bestFlee = dir;
     }
+    s.mode = "back off";
     if (glm::length(bestFlee) > 0) drive(bestFlee, 1);
     else release();
     return false;
@@ -627,6 +647,7 @@ void Autoplayer::OnFrameStart() {
   if (!robber->hoseAttached()) {
     for (HosePoint* n : World::current().FindAll<HosePoint>())
       if (n->isDetached()) {
+        s.goal = "nozzle";
         go(n->transform()->position(), 0.7f);
         return;
       }
@@ -668,6 +689,7 @@ void Autoplayer::OnFrameStart() {
           drive(gp - at, 0.7f);
           s.pushedLast = false;  // leaning on him is no being stuck
         } else {
+          s.goal = "guard";
           go(back, 0.1f);
         }
         return;
@@ -681,6 +703,7 @@ void Autoplayer::OnFrameStart() {
     ATM* atm = s.working.get();
     if (atm->State() == BlowState::NotBlow) {
       const Vec3 front = atm->transform()->position() + atm->transform()->forward() * 1.2f;
+      s.goal = "machine";
       if (!go(front, 0.3f)) {
         s.atMachineSince = -1;
         return;
@@ -720,6 +743,7 @@ void Autoplayer::OnFrameStart() {
       s.chased = {};
       return release();
     }
+    s.goal = "bundle";
     go(nearestMoney->transform()->position(), 0.05f);
     return;
   }
@@ -743,6 +767,7 @@ void Autoplayer::OnFrameStart() {
   if (pickup && (!nextAtm || bestPickup < bestAtm)) {
     if (s.pickupSince < 0) s.pickupSince = now;
     if (now - s.pickupSince > 20) s.pickupGivenUp = true;  // it never gave way: leave it
+    s.goal = "coil";
     go(pickup->transform()->position(), 0.f);
     return;
   }
@@ -752,6 +777,7 @@ void Autoplayer::OnFrameStart() {
   if (nextAtm) {
     s.working = Ref<ATM>(nextAtm);
     const Vec3 front = nextAtm->transform()->position() + nextAtm->transform()->forward() * 1.2f;
+    s.goal = "machine";
     go(front, 0.3f);
     return;
   }
@@ -767,6 +793,7 @@ void Autoplayer::OnFrameStart() {
       }
     if (best) {
       if (best->isCollecting()) return release();
+      s.goal = "bank";
       go(best->transform()->position(), 0.3f);
       return;
     }
@@ -775,6 +802,7 @@ void Autoplayer::OnFrameStart() {
   for (LeaveArea* a : root->GetComponentsInChildren<LeaveArea>())
     if (a->isEnabled()) {
       if (a->isPreparing()) return release();
+      s.goal = "leave";
       go(a->transform()->position(), 0.3f);
       return;
     }
