@@ -299,6 +299,7 @@ struct Autoplayer::Impl {
   Vec3 lastPush{0, 0, 1};
   bool pushedLast = false;
   double atMachineSince = -1;
+  double backUntil = -1;
   double pickupSince = -1;
   bool pickupGivenUp = false;
   Ref<Money> chased;  // the bundle he is after, since when
@@ -704,17 +705,22 @@ void Autoplayer::OnFrameStart() {
     if (atm->State() == BlowState::NotBlow) {
       const Vec3 front = atm->transform()->position() + atm->transform()->forward() * 1.2f;
       s.goal = "machine";
+      if (s.backUntil > now) {
+        s.pushedLast = false;
+        return drive(at - atm->transform()->position(), 1);
+      }
       if (!go(front, 0.3f)) {
         s.atMachineSince = -1;
         return;
       }
-      // Standing there and no bar fills (a bump left him just outside): a nudge toward it.
+      // Standing there and no bar fills (he came in without the hose, or a bump left him just
+      // outside): a step back out, and in again.
       if (s.atMachineSince < 0) s.atMachineSince = now;
       if (now - s.atMachineSince > 3) {
-        drive(atm->transform()->position() - at, 0.4f);
-        if (now - s.atMachineSince > 3.4) s.atMachineSince = now;
+        s.backUntil = now + 0.5;
+        s.atMachineSince = -1;
       }
-      return;
+      return release();
     }
     s.atMachineSince = -1;
     return release();  // blowing; the Ref clears when it is gone
