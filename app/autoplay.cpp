@@ -311,7 +311,7 @@ struct Autoplayer::Impl {
 #ifdef HEIST_HAS_GUARDS
   // A guard that keeps him waiting, crept up on from behind and blown away.
   Ref<game::guards::EnemyController> prey;
-  double preySince = -1;
+  double preySince = -100;
 #endif
 };
 
@@ -660,7 +660,8 @@ void Autoplayer::OnFrameStart() {
   // blows him away; then wait for the nozzle to drop.
   {
     using game::guards::EnemyController;
-    if (!s.prey && robber->hoseAttached() && s.coneWaitSince >= 0 && now - s.coneWaitSince > 2.0) {
+    if (!s.prey && robber->hoseAttached() && s.coneWaitSince >= 0 && now - s.coneWaitSince > 2.0 &&
+        now - s.preySince > 12) {
       EnemyController* best = nullptr;
       float bestD = 7.f;
       for (auto* g : World::current().FindAll<EnemyController>())
@@ -669,10 +670,9 @@ void Autoplayer::OnFrameStart() {
           const float d = FlatDist(g->transform()->position(), at);
           if (d < bestD) bestD = d, best = g;
         }
-      if (best) {
+      if (best) {  // the wait goes on counting: a creep that stalls too ends in going through
         s.prey = Ref<EnemyController>(best);
         s.preySince = now;
-        s.coneWaitSince = -1;
       }
     }
     if (EnemyController* g = s.prey.get()) {
