@@ -289,7 +289,10 @@ struct Autoplayer::Impl {
   // Keeping out of the cones.
   Watch watch;
   double coneWaitSince = -1;  // waiting for a cone to pass
-  double boldUntil = -1;      // waited too long: goes on regardless until then
+  double boldUntil = -1;      // no headway for long: goes on regardless until then
+  Vec3 progressGoal{0, 0, 0};  // the goal and the shortest way to it lately, and since when
+  float progressLen = 0;
+  double progressAt = -1;
   // Stuck while pushing: a side-step, then a fresh plan.
   Vec3 anchor{0, 0, 0};
   double anchorAt = -1;
@@ -565,6 +568,19 @@ void Autoplayer::OnFrameStart() {
           break;
         }
     const float strength = left < 1.5f ? 0.35f + left / 2.3f : 1.f;
+    // No headway toward this goal for long (the cones never clear, or he dithers between waiting
+    // and stepping round): he goes through, taking the risk.
+    {
+      const float len = pathLength(at, goal);
+      if (FlatDist(goal, s.progressGoal) > 1 || len < s.progressLen - 0.7f || s.progressAt < 0) {
+        s.progressGoal = goal;
+        s.progressLen = len;
+        s.progressAt = now;
+      } else if (now - s.progressAt > 12 && s.boldUntil < now) {
+        s.boldUntil = now + 2.5;
+        s.progressAt = now;
+      }
+    }
     s.mode = "path";
     if (!watch.any() || s.boldUntil > now) {
       drive(next - at, strength);
@@ -613,10 +629,6 @@ void Autoplayer::OnFrameStart() {
     // No way round: wait where no cone comes, or back off to such a place.
     if (!watch.SeenSoon(at, 0, 1.5f)) {
       if (s.coneWaitSince < 0) s.coneWaitSince = now;
-      if (now - s.coneWaitSince > 12) {  // the patrol never clears: go through, take the risk
-        s.boldUntil = now + 2.5;
-        s.coneWaitSince = -1;
-      }
       s.mode = "wait";
       release();
       return false;
