@@ -90,7 +90,7 @@ GUARD_CONE = {"ViewRadius": 5.5, "ViewAngle": 50}
 
 # ---- the levels -------------------------------------------------------------------------------------
 # width: the street between the kerbs; machines: (x, z, money); walls: (x, z, size x, size z) block
-# the way, sight, bullets and the hose; props: (prefab, x, z, turn); areas: extra collection areas
+# the way, sight and bullets; props: (prefab, x, z, turn); areas: extra collection areas
 # (x, z); van: its x and z (its collection area sits 3.9 in front of it, the leave area at its side
 # door); guards: one route per guard, its points (x, z) walked in order as a loop, the guard starting
 # on the first one facing the second; pickup: where a hose length pickup lies (x, z).
@@ -175,8 +175,9 @@ def build(layout, base):
     for i, (x, z, sx, sz) in enumerate(layout["walls"]):
         kids.append({"name": f"Wall {i + 1}", "layer": 11, "position": [x, 0.9, z],
                      "components": mesh("Box", [sx, 1.8, sz], "#A5483A") +
-                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"},
-                      {"type": "RopeCollider"}]})
+                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"}]})
+        # No RopeCollider on walls yet: a hose wrapped round them runs out of spare particles (its
+        # pool empties near 44 units) before it reaches the far machines of level 10.
         kids.append(part(f"Wall {i + 1} Cap", [x, 1.84, z], "Box", [sx + 0.1, 0.08, sz + 0.1], "#D9D2C5"))
     for i, (prefab, x, z, turn) in enumerate(layout["props"]):
         kids.append({"prefab": "prefabs/props/" + prefab, "name": f"{prefab} {i + 1}", "position": [x, 0, z],
