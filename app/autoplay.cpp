@@ -303,6 +303,9 @@ struct Autoplayer::Impl {
   bool pushedLast = false;
   double atMachineSince = -1;
   double backUntil = -1;
+  double atAreaSince = -1;
+  int areaRetries = 0;
+  Ref<CollectArea> areaLeft;  // an area that would not take his money
   double pickupSince = -1;
   bool pickupGivenUp = false;
   Ref<Money> chased;  // the bundle he is after, since when
@@ -805,14 +808,31 @@ void Autoplayer::OnFrameStart() {
     CollectArea* best = nullptr;
     float bestD = 1e9f;
     for (CollectArea* a : root->GetComponentsInChildren<CollectArea>())
-      if (a->isActiveAndEnabled()) {
+      if (a->isActiveAndEnabled() && a != s.areaLeft.get()) {
         const float d = pathFromHere(a->transform()->position());
         if (d < bestD) bestD = d, best = a;
       }
     if (best) {
-      if (best->isCollecting()) return release();
+      if (best->isCollecting()) {
+        s.atAreaSince = -1;
+        return release();
+      }
       s.goal = "bank";
-      go(best->transform()->position(), 0.3f);
+      if (s.backUntil > now) return drive(at - best->transform()->position() + Vec3(0, 0, -1), 1);
+      if (go(best->transform()->position(), 0.3f)) {
+        // Standing in it and nothing unloads: out and in again; twice in vain, another area.
+        if (s.atAreaSince < 0) s.atAreaSince = now;
+        if (now - s.atAreaSince > 3) {
+          s.backUntil = now + 0.6;
+          s.atAreaSince = -1;
+          if (++s.areaRetries >= 3) {
+            s.areaLeft = Ref<CollectArea>(best);
+            s.areaRetries = 0;
+          }
+        }
+      } else {
+        s.atAreaSince = -1;
+      }
       return;
     }
   }
