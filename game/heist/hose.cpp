@@ -295,8 +295,15 @@ void HosePump::OnDisable() { Subscribe(false); }
 void HosePump::Subscribe(bool on) {
   platform::Rope* r = rope.get();
   if (!r) return;
-  if (on && !subscribed_) r->OnBeginStep.Add(this, &HosePump::Step);
-  if (!on && subscribed_) r->OnBeginStep.Remove(this, &HosePump::Step);
+  platform::ParticleEffect* jet = waterEmitter.get();
+  if (on && !subscribed_) {
+    if (jet) restRate_ = jet->rateOverTime();
+    r->OnBeginStep.Add(this, &HosePump::Step);
+  }
+  if (!on && subscribed_) {
+    r->OnBeginStep.Remove(this, &HosePump::Step);
+    if (jet) jet->setRateOverTime(restRate_);
+  }
   subscribed_ = on;
 }
 
