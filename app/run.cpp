@@ -25,7 +25,7 @@
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/imgui_backend.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/save/save_store.h"
 #include "platform/window/window.h"

@@ -24,7 +24,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/playback.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/runtime/frame_stats.h"
 #include "platform/runtime/runtime.h"
 #include "platform/window/window.h"

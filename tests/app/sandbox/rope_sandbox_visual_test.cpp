@@ -6,7 +6,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/register.h"
 #include "platform/rope/physics_link.h"
 #include "platform/rope/render_link.h"

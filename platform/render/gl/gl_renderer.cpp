@@ -1,4 +1,4 @@
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
