@@ -13,7 +13,7 @@
 #include "game/input/input_system.h"
 #include "game/level/level.h"
 #include "game/level/flow_core_types.h"
-#include "platform/gui/imgui_backend.h"
+#include "platform/gui/imgui/imgui_backend.h"
 #include "game/ui/register.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/register.h"

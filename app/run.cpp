@@ -24,7 +24,7 @@
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/imgui_backend.h"
+#include "platform/gui/imgui/imgui_backend.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/save/save_store.h"

@@ -239,20 +239,22 @@ TEST_F(Layers, PlatformModulesLinkOnlyLowerRowsOfTheArchitecturePage) {
   }
 }
 
-// Dear ImGui is the GUI module's business: only files of platform/gui include it and only its
-// libraries link it, privately.
+// Dear ImGui is the GUI module's business: only files of platform/gui (and its backend in
+// platform/gui/imgui) include it and only its libraries link it, privately.
+bool InGuiModule(const std::string& dir) { return dir == "platform/gui" || dir.rfind("platform/gui/", 0) == 0; }
+
 TEST_F(Layers, DearImGuiStaysPrivateToTheGUIModule) {
   for (const char* top : {"platform", "game", "app"})
     for (const auto& file : FilesUnder(top))
       for (const auto& inc : IncludesOf(kRoot / file))
         if (!inc.quoted && inc.path.rfind("imgui", 0) == 0) {
-          EXPECT_EQ(fs::path(file).parent_path().generic_string(), "platform/gui")
+          EXPECT_TRUE(InGuiModule(fs::path(file).parent_path().generic_string()))
               << file << ":" << inc.line << " includes " << inc.path;
         }
   for (const auto& [name, lib] : libs) {
     EXPECT_FALSE(lib.deps.count("heist::imgui")) << name << " passes Dear ImGui on to its users";
     if (lib.privateDeps.count("heist::imgui")) {
-      EXPECT_EQ(lib.dir, "platform/gui") << name << " links Dear ImGui";
+      EXPECT_TRUE(InGuiModule(lib.dir)) << name << " (in " << lib.dir << ") links Dear ImGui";
     }
   }
 }
