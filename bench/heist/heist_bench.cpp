@@ -11,7 +11,7 @@
 #include "game/heist/hose.h"
 #include "game/heist/hose_point.h"
 #include "platform/physics/physics.h"
-#include "platform/rope/physics_link.h"
+#include "platform/rope/physics/physics_link.h"
 #include "game/heist/money.h"
 #include "game/level/level.h"
 #include "platform/assets/asset_database.h"
