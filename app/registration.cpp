@@ -24,7 +24,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/register.h"
 #include "platform/rope/physics/physics_link.h"
-#include "platform/rope/render_link.h"
+#include "platform/rope/render/render_link.h"
 #include "platform/rope/solver.h"
 #include "platform/runtime/frame_stats.h"
 #include "platform/timeline/register.h"

@@ -9,7 +9,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/register.h"
 #include "platform/rope/physics/physics_link.h"
-#include "platform/rope/render_link.h"
+#include "platform/rope/render/render_link.h"
 #include "platform/rope/rope_types.h"
 #include "platform/window/window.h"
 #include "tests/testkit/picture.h"
