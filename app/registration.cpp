@@ -11,7 +11,7 @@
 #include "game/guards/register.h"
 #include "game/heist/register.h"
 #include "game/input/input_system.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "game/level/flow_core_types.h"
 #include "platform/gui/imgui/imgui_backend.h"
 #include "game/ui/register.h"

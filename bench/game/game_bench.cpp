@@ -17,7 +17,7 @@
 #include "game/coin/coins_data.h"
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "game/level/levels_data.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"

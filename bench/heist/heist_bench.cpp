@@ -13,7 +13,7 @@
 #include "platform/physics/physics.h"
 #include "platform/rope/physics/physics_link.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"

@@ -8,7 +8,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/hose_point.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/rope/mesh_renderer.h"

@@ -8,7 +8,7 @@
 #include "game/heist/action_loading_bar.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/core/time.h"
 
 namespace game::heist {

@@ -6,7 +6,7 @@
 #include "game/heist/marking_fade.h"
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/core/time.h"
 
 namespace game::heist {

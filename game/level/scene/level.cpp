@@ -1,4 +1,4 @@
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 
 #include <cmath>
 
@@ -7,8 +7,8 @@
 #include "game/heist/atm.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
-#include "game/level/game_scenes.h"
-#include "game/level/loading_view.h"
+#include "game/level/scene/game_scenes.h"
+#include "game/level/scene/loading_view.h"
 #include "platform/core/log.h"
 
 namespace game::level {
