@@ -84,9 +84,9 @@ void LevelsManager::MakeLoadLevel() {
                          "\" is refused: its root has no Level component.");
     return;
   }
-  s_currentLevel = Ref<Level>(templLevel);
+  heist::PlayedLevel::SetCurrent(templLevel);
   if (!Accept(*templLevel, false)) {
-    s_currentLevel.reset();
+    heist::PlayedLevel::SetCurrent(nullptr);
     return;
   }
   platform::SceneObject* copy = world()->Instantiate(*templ, _levelsContents.get());
@@ -95,13 +95,13 @@ void LevelsManager::MakeLoadLevel() {
 
 void LevelsManager::DefineCurrentLevel(Level* level) {
   if (!level) throw platform::ArgumentNullException();
-  s_currentLevel = Ref<Level>(level);
+  heist::PlayedLevel::SetCurrent(level);
   s_isLevelLoaded = true;
   level->Initialize(this, _sceneContainer);
 }
 
 void LevelsManager::OnDestroy() {
-  s_currentLevel.reset();
+  heist::PlayedLevel::SetCurrent(nullptr);
   s_isLevelLoaded = false;
 }
 
