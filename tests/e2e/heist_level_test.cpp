@@ -17,7 +17,7 @@
 #include "game/heist/hose_point.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/core/application.h"
 #include "platform/input/joystick.h"
 #include "platform/timeline/cutscene_player.h"

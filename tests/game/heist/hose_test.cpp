@@ -4,7 +4,7 @@
 
 #include "game/heist/hose.h"
 #include "game/heist/hose_point.h"
-#include "platform/rope/physics_link.h"
+#include "platform/rope/physics/physics_link.h"
 #include "tests/game/heist/heist_fixture.h"
 
 namespace heist_test {

@@ -1,7 +1,7 @@
 // The escape: the leave area opening at the level's minimum, its preparation and cancel, the
 // van's doors, the reward's bonus and the target pointer.
 #include "game/heist/camera_controller.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "tests/game/heist/heist_fixture.h"
 
 namespace heist_test {

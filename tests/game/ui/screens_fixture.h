@@ -12,7 +12,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/input/controller_inputs.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "game/ui/panels.h"
 #include "game/ui/register.h"
 #include "platform/core/application.h"
