@@ -1,5 +1,6 @@
 #include "game/heist/leave_camera.h"
 
+#include "game/heist/character_controller.h"
 #include "game/heist/leave_area.h"
 #include "platform/runtime/world.h"
 
@@ -46,6 +47,10 @@ void LeaveCamera::ToLeave(LeaveArea& area) {
 }
 
 void LeaveCamera::ToPlay() {
+  // The area also says "cancel" when the robber's collider goes off as he gets into the van;
+  // that is no step out, the van leaves in this view.
+  for (CharacterController* ch : world()->FindAll<CharacterController>())
+    if (ch->isLeaving()) return;
   if (engine::camera::VirtualCamerasManager* m = _camerasInfo.get()) m->SwitchTo(_playView);
 }
 

@@ -136,6 +136,9 @@ TEST_F(Escape, TheCameraBlendsToTheLeaveViewWhileHeStandsInTheOpenAreaAndBack) {
   tw.StepSeconds(1.05f);
   ASSERT_TRUE(GameManager::isCompleted());
   EXPECT_EQ(VirtualCamera::live(), leave) << "the van drives off in the leave view";
+  // His collider going off as he gets in makes the area say "cancel": no step out.
+  area->OnCancelLeave.Invoke();
+  EXPECT_EQ(VirtualCamera::live(), leave);
   camerasObj->SetActive(false);
   EXPECT_TRUE(views.views().empty());
 }
