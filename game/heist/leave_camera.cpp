@@ -41,8 +41,9 @@ void LeaveCamera::OnDestroy() {
 void LeaveCamera::ToLeave(LeaveArea& area) {
   engine::camera::VirtualCamerasManager* m = _camerasInfo.get();
   if (!m) return;
+  // Placed by the area the robber stands in, looking the way the rig is turned: up the street,
+  // where the van drives off above the win panel.
   m->SetFollow(area.transform(), _leaveView);
-  m->SetLookAt(area._leaveTarget.get(), _leaveView);
   m->SwitchTo(_leaveView);
 }
 

@@ -12,9 +12,9 @@ namespace game::heist {
 class LeaveArea;
 
 // Frames the getaway: while the robber stands in an open leave area the camera blends to the
-// leave view, which looks from beside that area at the van (and follows the van with its eyes
-// when it drives off); stepping out before the bar fills blends back to the play view. The
-// views are switched by name through the scene's camera views.
+// leave view, placed by that area and looking up the street past the van; stepping out before
+// the bar fills blends back to the play view. The views are switched by name through the
+// scene's camera views.
 class LeaveCamera : public platform::Component {
  public:
   static void Reflect(platform::TypeBuilder<LeaveCamera>& b);

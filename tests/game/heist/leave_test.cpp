@@ -127,7 +127,6 @@ TEST_F(Escape, TheCameraBlendsToTheLeaveViewWhileHeStandsInTheOpenAreaAndBack) {
   EXPECT_EQ(VirtualCamera::live(), leave);
   EXPECT_FALSE(playObj->activeSelf());
   EXPECT_EQ(leave->follow(), area->transform());
-  EXPECT_EQ(leave->lookAt(), area->_leaveTarget.get());
   area->OnTriggerExit(SolidOf(ch));
   EXPECT_EQ(VirtualCamera::live(), play);
   EXPECT_FALSE(leaveObj->activeSelf());
