@@ -245,9 +245,9 @@ bool NavWorld::Build() {
     return fail("the path search could not start");
   }
   // Velocity samples per avoiding agent: 5 refining passes of 7 directions x 2 rings (75). Each
-  // sample is tested against every neighbour, so this is the cost that grows with a crowd, but
-  // fewer passes leave agents that press round a corner together stuck for good, and fewer
-  // directions save little. Velocity bias and horizon stay as the crowd sets them.
+  // sample is tested against every neighbour, so this is the cost that grows with a crowd; but
+  // with fewer passes or directions a tight group left some agents standing for good behind
+  // others already at their goals. Velocity bias and horizon stay as the crowd sets them.
   dtObstacleAvoidanceParams avoid = *impl_->crowd->getObstacleAvoidanceParams(kAvoidance);
   avoid.adaptiveDivs = 7;
   avoid.adaptiveRings = 2;
