@@ -123,6 +123,11 @@ void BM_AgentsConverging(benchmark::State& state) {
     a->SetDestination({-p.x, 0, -p.z});
   });
 }
-BENCHMARK(BM_AgentsConverging)->Arg(20)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentsConverging)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(120)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -417,7 +417,8 @@ void NavWorld::Update(float dt) {
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
     unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS);
     if (ag->nneis > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+    if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0)
+      flags |= DT_CROWD_OPTIMIZE_VIS;
     ag->params.updateFlags = flags;
   }
   if (dt > 0) impl_->crowd->update(dt, nullptr);
