@@ -318,16 +318,17 @@ struct GLRenderer::Impl {
   bool LooksUp(const MeshDraw* d) const { return Lookup(d) == 1; }
   bool regionPass = false;
   // Meshes whose every triangle has one normal at its three corners (boxes): their light is
-  // one value per face, the same per vertex as per pixel. By mesh, with the version it was for.
-  std::unordered_map<const Mesh*, std::pair<uint64_t, bool>> faceted;
+  // one value per face, the same per vertex as per pixel. By mesh, found again every frame (a
+  // mesh let go and another made at its address must not inherit the answer).
+  std::unordered_map<const Mesh*, std::pair<int64_t, bool>> faceted;
   bool Faceted(const Mesh& m) {
     auto& f = faceted[&m];
-    if (f.first == m.version() + 1) return f.second;
+    if (f.first == frame) return f.second;
     const auto& n = m.normals();
     const auto& t = m.triangles();
     bool flat = n.size() == m.vertices().size();
     for (size_t i = 0; flat && i + 2 < t.size(); i += 3) flat = n[t[i]] == n[t[i + 1]] && n[t[i]] == n[t[i + 2]];
-    f = {m.version() + 1, flat};
+    f = {frame, flat};
     return flat;
   }
   bool IsFlat(const MeshDraw* d) const {
@@ -506,6 +507,7 @@ struct GLRenderer::Impl {
         ++it;
       }
     }
+    std::erase_if(faceted, [this](const auto& f) { return frame - f.second.first > 120; });
     for (auto it = textures.begin(); it != textures.end();) {
       if (frame - it->second.lastUsed > 120) {
         glDeleteTextures(1, &it->second.id);
