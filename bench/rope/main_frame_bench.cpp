@@ -12,6 +12,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/application.h"
+#include "platform/core/random.h"
 #include "platform/core/screen.h"
 #include "platform/core/time.h"
 #include "platform/input/playback.h"
@@ -34,6 +35,7 @@ struct Main {
   RopeSolver* solver = nullptr;
   Main() {
     app::RegisterAllTypes();
+    Random::InitState(1);  // the same level every run
     Application::setPersistentDataPath(data.path());
     auto& db = AssetDatabase::get();
     db.setRoot(testkit::AssetDir());

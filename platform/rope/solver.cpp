@@ -806,5 +806,9 @@ void RopeWorld::AddCollider(RopeCollider* c) {
 void RopeWorld::RemoveCollider(RopeCollider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
+void RopeWorld::AddRope(Rope* r) {
+  if (std::find(ropes_.begin(), ropes_.end(), r) == ropes_.end()) ropes_.push_back(r);
+}
+void RopeWorld::RemoveRope(Rope* r) { ropes_.erase(std::remove(ropes_.begin(), ropes_.end(), r), ropes_.end()); }
 
 }  // namespace platform
