@@ -733,7 +733,11 @@ void RopeSolver::Step(float dt) {
   if (!(dt > 0)) return;
   try {
     OnBeginStep.Invoke(dt);
-    for (Rope* r : std::vector<Rope*>(ropes_)) r->OnBeginStep.Invoke(dt);
+    // On a snapshot (a handler may take ropes out), taken only when some rope has handlers.
+    bool heard = false;
+    for (Rope* r : ropes_) heard = heard || !r->OnBeginStep.empty();
+    if (heard)
+      for (Rope* r : std::vector<Rope*>(ropes_)) r->OnBeginStep.Invoke(dt);
   } catch (const std::exception& e) {
     Log::Error(std::string("RopeSolver.OnBeginStep: ") + e.what());
   }

@@ -101,6 +101,14 @@ FrameStats::Scope::~Scope() {
   if (outer_) outer_->resumed_ = now;
 }
 
+void FrameStats::Scope::Switch(FrameSystem system) {
+  if (system == system_) return;
+  const int64_t now = Now();
+  Book(system_, now - resumed_);
+  system_ = system;
+  resumed_ = now;
+}
+
 void FrameStats::Reset() {
   State& s = S();
   s.current.fill(0);

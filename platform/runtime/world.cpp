@@ -506,8 +506,8 @@ void World::ProcessDestroys() {
 
 namespace {
 // One hook over the modules there are when it starts (a hook may add a module, which waits for
-// the next hook), each booked to its module's system: one clock scope for each run of modules of
-// one system rather than one per module, and no copy on the heap for a usual number of modules.
+// the next hook), each booked to its module's system: one scope switched from system to system
+// rather than one per module, and no copy on the heap for a usual number of modules.
 template <class Hook>
 void RunModuleHook(const ModuleHost& host, Hook&& hook) {
   constexpr size_t kInline = 32;
@@ -525,11 +525,11 @@ void RunModuleHook(const ModuleHost& host, Hook&& hook) {
     list[i] = host.at(i);
     system[i] = FrameStats::SystemOf(*list[i]);
   }
-  for (size_t i = 0; i < n;) {
-    FrameStats::Scope cost(system[i]);
-    const FrameSystem run = system[i];
-    do hook(*list[i++]);
-    while (i < n && system[i] == run);
+  if (n == 0) return;
+  FrameStats::Scope cost(system[0]);
+  for (size_t i = 0; i < n; ++i) {
+    cost.Switch(system[i]);
+    hook(*list[i]);
   }
 }
 }  // namespace
