@@ -351,7 +351,7 @@ void HosePump::LateUpdate() {
   platform::RopePathSmoother* s = smoother.get();
   platform::ParticleEffect* jet = waterEmitter.get();
   if (!s || !jet || !rope || !rope->isLoaded()) return;
-  const platform::RopeSection end = s->GetSectionAt(1);
+  const platform::RopeSection end = s->GetEndSection();
   const Transform* self = transform();
   jet->transform()->SetPositionAndRotation(self->TransformPoint(end.position),
                                            self->rotation() * platform::LookRotation(end.tangent, end.binormal));
