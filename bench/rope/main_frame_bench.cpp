@@ -95,7 +95,34 @@ void MainRopeStep(benchmark::State& state) {
   state.counters["us_per_step"] = total / static_cast<double>(state.iterations()) * 1e6;
 }
 
+// The two in turn, a frame then a rope step, so a busy machine weighs on both alike: the ratio of
+// their sums is the figure that holds from run to run.
+void MainFrameOverRopeStep(benchmark::State& state) {
+  Main& m = Scene();
+  if (!m.solver || !GameManager::isPlaying()) {
+    state.SkipWithError("Main is not in play, or holds no rope solver");
+    return;
+  }
+  double frames = 0, steps = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    m.w.Step();
+    const double t1 = ThreadSeconds();
+    m.solver->Step(Time::fixedDeltaTime());
+    const double t2 = ThreadSeconds();
+    state.SetIterationTime(t2 - t0);
+    frames += t1 - t0;
+    steps += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["us_per_frame"] = frames / n * 1e6;
+  state.counters["us_per_step"] = steps / n * 1e6;
+  state.counters["frame_over_step"] = steps > 0 ? frames / steps : 0;
+  state.counters["playing"] = GameManager::isPlaying() ? 1 : 0;
+}
+
 }  // namespace
 
 BENCHMARK(MainFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(MainRopeStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(MainFrameOverRopeStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
