@@ -8,7 +8,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/hose_point.h"
-#include "game/level/level.h"
+#include "game/heist/played_level.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/rope/mesh_renderer.h"
@@ -96,7 +96,7 @@ Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   const Vec3 dir = distance > 0 ? (end - start) / distance : Vec3(1, 0, 0);
   if (distance > _maxLength) {
     // Nothing is laid; say why, since the level cannot be played with its nozzle out of reach.
-    const auto* level = game::level::LevelsManager::currentLevel();
+    const auto* level = PlayedLevel::current();
     platform::Log::Warning("The hose of level \"" + (level ? level->sceneObject()->name() : std::string("?")) +
                            "\" is not laid: the nozzle is " +
                            std::to_string(distance) + " from its start, beyond _maxLength " +
@@ -285,6 +285,22 @@ HosePump::HosePump(const HosePump& o)
       minEmitRate(o.minEmitRate),
       maxEmitRate(o.maxEmitRate) {}
 
+namespace {
+std::vector<HosePump*>& WokenPumps() {
+  static auto* pumps = new std::vector<HosePump*>();  // never freed: pumps may go after statics do
+  return *pumps;
+}
+}  // namespace
+
+const std::vector<HosePump*>& HosePump::woken() { return WokenPumps(); }
+
+void HosePump::Awake() { WokenPumps().push_back(this); }
+
+void HosePump::OnDestroy() {
+  auto& pumps = WokenPumps();
+  pumps.erase(std::remove(pumps.begin(), pumps.end(), this), pumps.end());
+}
+
 void HosePump::OnEnable() {
   rope = Ref<platform::Rope>(GetComponent<platform::Rope>());
   smoother = Ref<platform::RopePathSmoother>(GetComponent<platform::RopePathSmoother>());
@@ -295,8 +311,15 @@ void HosePump::OnDisable() { Subscribe(false); }
 void HosePump::Subscribe(bool on) {
   platform::Rope* r = rope.get();
   if (!r) return;
-  if (on && !subscribed_) r->OnBeginStep.Add(this, &HosePump::Step);
-  if (!on && subscribed_) r->OnBeginStep.Remove(this, &HosePump::Step);
+  platform::ParticleEffect* jet = waterEmitter.get();
+  if (on && !subscribed_) {
+    if (jet) restRate_ = jet->rateOverTime();
+    r->OnBeginStep.Add(this, &HosePump::Step);
+  }
+  if (!on && subscribed_) {
+    r->OnBeginStep.Remove(this, &HosePump::Step);
+    if (jet) jet->setRateOverTime(restRate_);
+  }
   subscribed_ = on;
 }
 
@@ -335,7 +358,7 @@ void HosePump::LateUpdate() {
   platform::RopePathSmoother* s = smoother.get();
   platform::ParticleEffect* jet = waterEmitter.get();
   if (!s || !jet || !rope || !rope->isLoaded()) return;
-  const platform::RopeSection end = s->GetSectionAt(1);
+  const platform::RopeSection end = s->GetEndSection();
   const Transform* self = transform();
   jet->transform()->SetPositionAndRotation(self->TransformPoint(end.position),
                                            self->rotation() * platform::LookRotation(end.tangent, end.binormal));

@@ -121,7 +121,12 @@ class HosePump : public platform::Component {
 
   bool Activated() const { return _activated; }
   void setActivated(bool value);
+  // Every pump from its Awake to its OnDestroy, in any world and active or not: who asks each
+  // frame need not walk the scene.
+  static const std::vector<HosePump*>& woken();
 
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;
@@ -145,6 +150,9 @@ class HosePump : public platform::Component {
   void Subscribe(bool on);
   bool _activated = false;
   bool subscribed_ = false;
+  // The jet's authored resting rate, taken back when the pump stops: the last pumped step leaves
+  // it at full strength, and a jet left so would spray from the robber's hand for the rest of the level.
+  float restRate_ = 0;
 };
 
 }  // namespace game::heist
