@@ -17,7 +17,7 @@
 #endif
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "game/level/levels_data.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/time.h"

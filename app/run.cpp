@@ -24,8 +24,8 @@
 #include "platform/core/application.h"
 #include "platform/input/playback.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/imgui_backend.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/gui/imgui/imgui_backend.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/save/save_store.h"
 #include "platform/window/window.h"
@@ -247,6 +247,19 @@ int Run(const Options& o) {
   int exitCode = kExitOk;
   std::optional<StopOnSignals> signals;
   if (o.headless) signals.emplace();
+  // A run that ends before its last frame (the autoplayer done, a quit) still owes its screenshot.
+  int64_t drawnFrames = 0;
+  bool screenshotTaken = false;
+  const auto takeScreenshot = [&](int64_t frameNumber) {
+    std::string error;
+    screenshotTaken = true;
+    if (renderer->WriteScreenshot(o.screenshot, error)) {
+      Log::Info("Screenshot of frame " + std::to_string(frameNumber) + " written to " + o.screenshot);
+    } else {
+      Log::Error("Screenshot not written: " + error);
+      exitCode = kExitRuntime;
+    }
+  };
   for (int64_t frame = 0; frames < 0 || frame < frames; ++frame) {
     if (world.quitRequested() || g_stopAsked) break;
     float dt = static_cast<float>(o.fixedDt);
@@ -260,15 +273,8 @@ int Run(const Options& o) {
     if (!world.lastLoadError().empty() && o.headless) return kExitRuntime;
     if (window) {
       renderer->Render(world, window->width(), window->height());
-      if (offscreen && frame == frames - 1) {
-        std::string error;
-        if (renderer->WriteScreenshot(o.screenshot, error)) {
-          Log::Info("Screenshot of frame " + std::to_string(frame + 1) + " written to " + o.screenshot);
-        } else {
-          Log::Error("Screenshot not written: " + error);
-          exitCode = kExitRuntime;
-        }
-      }
+      drawnFrames = frame + 1;
+      if (offscreen && frame == frames - 1) takeScreenshot(frame + 1);
       renderer->BlitToWindow();
       window->Present();
       if (offscreen) continue;
@@ -277,6 +283,14 @@ int Run(const Options& o) {
       const auto budget = std::chrono::duration<double>(1.0 / target);
       const auto spent = Clock::now() - last;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+  if (offscreen && !screenshotTaken) {
+    if (drawnFrames > 0) {
+      takeScreenshot(drawnFrames);
+    } else {
+      Log::Error("Screenshot not written: no frame was drawn");
+      exitCode = kExitRuntime;
     }
   }
   gui::GUI::setBackend(nullptr);

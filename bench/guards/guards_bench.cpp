@@ -4,7 +4,7 @@
 
 #include "app/registration.h"
 #include "game/guards/enemy_controller.h"
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 #include "platform/anim/animator.h"
 #include "platform/assets/asset_database.h"
 #include "platform/core/log.h"

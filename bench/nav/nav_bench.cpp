@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "platform/core/log.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
@@ -8,13 +11,15 @@ using namespace platform;
 
 namespace {
 
-// Agents walking back and forth across a 50 x 50 level with obstacles, in columns of 20 that cross in
-// the middle: one frame of the crowd. 20 is the first figure kept; 40 and 120 show how the cost grows
-// with the crowd.
-void BM_Agents(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  ScopedLogCapture quiet;
-  World w;
+// Every size simulates the same 30 s (60 frames a second) after the same 1 s start, so that each
+// figure averages the same phases of the walk; left to itself the library would time 10 s of the
+// big crowd against minutes of the small one.
+constexpr int kFrames = 1800;
+constexpr int kStartFrames = 60;
+constexpr float kDt = 1.f / 60;
+
+// A 50 x 50 level with a 6 x 6 grid of 2 m pillars.
+bool BuildLevel(World& w) {
   SceneObject* level = w.CreateObject("Level");
   level->AddComponent<NavigationStatic>();
   SceneObject* floor = w.CreateObject("Floor", level->transform());
@@ -26,8 +31,80 @@ void BM_Agents(benchmark::State& state) {
       o->transform()->setPosition({-17.5f + i * 7, 1, -17.5f + j * 7});
       o->AddComponent<BoxCollider>()->setSize({2, 2, 2});
     }
-  auto& nav = NavWorld::Of(w);
-  if (!nav.Build()) {
+  return NavWorld::Of(w).Build();
+}
+
+// A fixed sequence of points over the level, the same on every run.
+struct Points {
+  uint32_t s = 12345;
+  float Next() {
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(s >> 8) / static_cast<float>(1u << 24);
+  }
+  Vec3 operator()() {
+    const float x = -23 + 46 * Next();
+    return {x, 0, -23 + 46 * Next()};
+  }
+};
+
+bool Arrived(const NavAgent* a) { return a->hasPath() && a->velocity() == Vec3(0) && !a->pathPending(); }
+
+// Runs the frames; `turn` gives an arrived agent its next goal. Reports the time per agent and
+// how many goals each agent reached in a simulated minute, so that a crowd that stops walking
+// shows as such rather than as a faster one.
+void Run(benchmark::State& state, NavWorld& nav, const std::vector<NavAgent*>& agents,
+         const std::function<void(NavAgent*)>& turn) {
+  auto frame = [&](int64_t& reached) {
+    nav.Update(kDt);
+    for (NavAgent* a : agents)
+      if (Arrived(a)) {
+        ++reached;
+        turn(a);
+      }
+  };
+  int64_t reached = 0;
+  for (int i = 0; i < kStartFrames; ++i) frame(reached);
+  reached = 0;
+  for (auto _ : state) frame(reached);
+  const double n = static_cast<double>(agents.size());
+  state.counters["per_agent"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["goals_per_agent_min"] =
+      static_cast<double>(reached) / n / (static_cast<double>(state.iterations()) * kDt / 60);
+}
+
+// Agents spread over the whole level, each walking to a point somewhere on it and on to another
+// once there, as guards on their routes do: one frame of the crowd. 12 is the most guards a level
+// holds; 20, 40 and 120 show how the cost grows with the crowd.
+void BM_Agents(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  ScopedLogCapture quiet;
+  World w;
+  if (!BuildLevel(w)) {
+    state.SkipWithError("no navigation mesh");
+    return;
+  }
+  Points points;
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < count; ++i) {
+    SceneObject* o = w.CreateObject("Agent");
+    o->transform()->setPosition(points());
+    auto* a = o->AddComponent<NavAgent>();
+    a->SetDestination(points());
+    agents.push_back(a);
+  }
+  Run(state, NavWorld::Of(w), agents, [&](NavAgent* a) { a->SetDestination(points()); });
+}
+BENCHMARK(BM_Agents)->Arg(12)->Arg(20)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The crowd's worst case: a block of agents in columns of 20 at one side, each sent to its mirror
+// point through the middle and back, so that all of them meet in the middle at once. The jam grows
+// with the crowd, so this cost grows faster than the crowd does.
+void BM_AgentsConverging(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  ScopedLogCapture quiet;
+  World w;
+  if (!BuildLevel(w)) {
     state.SkipWithError("no navigation mesh");
     return;
   }
@@ -41,17 +118,16 @@ void BM_Agents(benchmark::State& state) {
     a->SetDestination({22 - column, 0, 20 - row});
     agents.push_back(a);
   }
-  for (auto _ : state) {
-    nav.Update(1.f / 60);
-    // Turn round at the far side, as a patrol does.
-    for (NavAgent* a : agents)
-      if (a->hasPath() && a->velocity() == Vec3(0) && !a->pathPending()) {
-        const Vec3 p = a->transform()->position();
-        a->SetDestination({-p.x, 0, -p.z});
-      }
-  }
-  state.SetLabel("per frame");
+  Run(state, NavWorld::Of(w), agents, [](NavAgent* a) {
+    const Vec3 p = a->transform()->position();
+    a->SetDestination({-p.x, 0, -p.z});
+  });
 }
-BENCHMARK(BM_Agents)->Arg(20)->Arg(40)->Arg(120)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AgentsConverging)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(120)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "platform/core/random.h"
 #include "platform/input/playback.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/window/window.h"
 

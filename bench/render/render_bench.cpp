@@ -9,7 +9,7 @@
 #include "platform/fx/register.h"
 #include "platform/core/screen.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/register.h"

@@ -1,7 +1,7 @@
 #include "game/guards/alert_cone.h"
 
 #include "game/guards/enemy_controller.h"
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 #include "platform/core/time.h"
 #include "platform/render/renderer.h"
 

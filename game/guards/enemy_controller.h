@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 #include "game/guards/state_machine.h"
 #include "game/guards/states.h"
 #include "game/guards/weapon.h"

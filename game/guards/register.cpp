@@ -3,7 +3,7 @@
 #include "game/guards/alert_cone.h"
 #include "game/guards/bullet.h"
 #include "game/guards/enemy_controller.h"
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 #include "game/guards/hat.h"
 #include "game/guards/ragdoll_helper.h"
 #include "game/guards/weapon.h"

@@ -8,7 +8,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/hose_point.h"
-#include "game/level/level.h"
+#include "game/heist/played_level.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/rope/mesh_renderer.h"
@@ -96,7 +96,7 @@ Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   const Vec3 dir = distance > 0 ? (end - start) / distance : Vec3(1, 0, 0);
   if (distance > _maxLength) {
     // Nothing is laid; say why, since the level cannot be played with its nozzle out of reach.
-    const auto* level = game::level::LevelsManager::currentLevel();
+    const auto* level = PlayedLevel::current();
     platform::Log::Warning("The hose of level \"" + (level ? level->sceneObject()->name() : std::string("?")) +
                            "\" is not laid: the nozzle is " +
                            std::to_string(distance) + " from its start, beyond _maxLength " +
@@ -295,8 +295,15 @@ void HosePump::OnDisable() { Subscribe(false); }
 void HosePump::Subscribe(bool on) {
   platform::Rope* r = rope.get();
   if (!r) return;
-  if (on && !subscribed_) r->OnBeginStep.Add(this, &HosePump::Step);
-  if (!on && subscribed_) r->OnBeginStep.Remove(this, &HosePump::Step);
+  platform::ParticleEffect* jet = waterEmitter.get();
+  if (on && !subscribed_) {
+    if (jet) restRate_ = jet->rateOverTime();
+    r->OnBeginStep.Add(this, &HosePump::Step);
+  }
+  if (!on && subscribed_) {
+    r->OnBeginStep.Remove(this, &HosePump::Step);
+    if (jet) jet->setRateOverTime(restRate_);
+  }
   subscribed_ = on;
 }
 

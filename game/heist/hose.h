@@ -145,6 +145,9 @@ class HosePump : public platform::Component {
   void Subscribe(bool on);
   bool _activated = false;
   bool subscribed_ = false;
+  // The jet's authored resting rate, taken back when the pump stops: the last pumped step leaves
+  // it at full strength, and a jet left so would spray from the robber's hand for the rest of the level.
+  float restRate_ = 0;
 };
 
 }  // namespace game::heist

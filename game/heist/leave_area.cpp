@@ -8,7 +8,6 @@
 #include "game/heist/action_loading_bar.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
 #include "platform/core/time.h"
 
 namespace game::heist {
@@ -37,8 +36,8 @@ CharacterController* LeaveArea::CharacterOf(Collider& other) {
 }
 
 void LeaveArea::Start() {
-  if (game::level::Level* level = game::level::LevelsManager::currentLevel()) {
-    level_ = platform::Ref<game::level::Level>(level);
+  if (PlayedLevel* level = PlayedLevel::current()) {
+    level_ = platform::Ref<PlayedLevel>(level);
     level->OnCollectMoney.Add(this, &LeaveArea::OnCollectMoney);
   }
   if (_sprite) _baseColor = _sprite->color();
@@ -170,7 +169,7 @@ void Reward::Show() {
   sceneObject()->SetActive(true);
   _showParamID = platform::Animator::ParameterId("show");
   if (_animator && _animator->HasParameter(_showParamID)) _animator->FireTrigger(_showParamID);
-  game::level::Level* level = game::level::LevelsManager::currentLevel();
+  const PlayedLevel* level = PlayedLevel::current();
   const int32_t m = level ? level->CurrentMoney() : 0;
   const float p = level ? level->LevelProgress() : 0.f;
   const int32_t total = m + BonusFor(p);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/flow/coroutine_item.h"
+#include "game/heist/played_level.h"
 #include "platform/anim/animator.h"
 #include "platform/assets/registry.h"
 #include "platform/core/event.h"
@@ -10,10 +11,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/timeline/cutscene_player.h"
 #include "platform/ui/ui.h"
-
-namespace game::level {
-class Level;
-}
 
 namespace game::heist {
 
@@ -61,7 +58,7 @@ class LeaveArea : public platform::Component {
   platform::Color _baseColor{1, 1, 1, 1};
   bool _enabled = false;
   platform::Ref<CharacterController> _playerController;
-  platform::Ref<game::level::Level> level_;
+  platform::Ref<PlayedLevel> level_;
   platform::Ref<CharacterController> leaving_;
   std::shared_ptr<CoroutineItem> hideCor_;
 };

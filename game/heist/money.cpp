@@ -6,7 +6,7 @@
 #include "game/heist/marking_fade.h"
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/character_controller.h"
-#include "game/level/level.h"
+#include "game/heist/played_level.h"
 #include "platform/core/time.h"
 
 namespace game::heist {
@@ -253,7 +253,7 @@ void MoneyCollector::Collect(Money* money) {
 
 void MoneyCollector::Collected(int32_t count) {
   ++landed_;
-  if (game::level::Level* level = game::level::LevelsManager::currentLevel()) level->CollectMoney(count);
+  if (PlayedLevel* level = PlayedLevel::current()) level->CollectMoney(count);
 }
 
 // ---------------- CollectArea ----------------

@@ -6,6 +6,7 @@
 #include "game/heist/camera_controller.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/leave_area.h"
+#include "game/heist/leave_camera.h"
 #include "game/heist/money.h"
 #include "game/heist/pause_signal_emitter.h"
 #include "game/heist/hose.h"
@@ -28,6 +29,7 @@ void RegisterHeistTypes() {
   r.Component<MoneyCollector>("MoneyCollector");
   r.Component<CollectArea>("CollectArea");
   r.Component<LeaveArea>("LeaveArea");
+  r.Component<LeaveCamera>("LeaveCamera");
   r.Component<Van>("Van");
   r.Component<Reward>("Reward");
   r.Component<TargetPointer>("TargetPointer");

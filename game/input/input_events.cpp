@@ -4,6 +4,9 @@
 
 #include "game/input/controller_inputs.h"
 #include "game/physic/raycast_hits.h"
+#include "platform/input/input.h"
+#include "platform/runtime/scene_object.h"
+#include "platform/ui/ui.h"
 
 namespace engine::input {
 
@@ -30,6 +33,7 @@ void InputEvents::Initialize(platform::UIRaycaster* graphicRaycaster, bool passT
   s_isClicked = false;
   s_isDragging = false;
   s_DragingData = InputInfo{};
+  ForgetUI();
   s_IsInited = true;
 }
 
@@ -46,6 +50,7 @@ void InputEvents::Reset() {
   s_isClicked = false;
   s_isDragging = false;
   s_DragingData = InputInfo{};
+  ForgetUI();
   s_IsInited = false;
 }
 
@@ -106,6 +111,97 @@ void InputEvents::OnMouseUp() {
     InvokeClick(s_DragingData);
   }
   s_isDragging = false;
+}
+
+// ---------------- UI elements ----------------
+
+void InputEvents::ForgetUI() {
+  s_uiPressed.reset();
+  s_uiPressedTarget = nullptr;
+  s_uiHover.reset();
+  s_uiHoverTarget = nullptr;
+  s_uiPressPoint = platform::Vec3(0);
+  s_uiDragging = false;
+}
+
+platform::SceneObject* InputEvents::uiPressed() { return Live(s_uiPressed, s_uiPressedTarget) ? s_uiPressed.get() : nullptr; }
+
+bool InputEvents::IsOverUI(const platform::Vec2& p) {
+  platform::UIRaycaster* r = s_GraphicRaycaster();
+  return r && !physic::RaycastHits::GetRaycastResults(r, platform::Vec3(p, 0)).empty();
+}
+
+platform::UIPointerTarget* InputEvents::UITargetAt(const platform::Vec3& p, platform::SceneObject** object) {
+  *object = nullptr;
+  platform::UIRaycaster* r = s_GraphicRaycaster();
+  if (!r) return nullptr;
+  const auto hits = physic::RaycastHits::GetRaycastResults(r, p);
+  if (hits.empty() || !hits.front().object || !hits.front().object->isAlive()) return nullptr;
+  // The top-most element takes the pointer; a handler on it or on an object above it, up to
+  // its canvas, answers.
+  for (platform::Transform* t = hits.front().object->transform(); t; t = t->parent()) {
+    for (auto& c : t->sceneObject()->components())
+      if (auto* h = dynamic_cast<platform::UIPointerTarget*>(c.get()); h && c->enabled()) {
+        *object = t->sceneObject();
+        return h;
+      }
+    if (t->sceneObject()->GetComponent<platform::Canvas>()) break;
+  }
+  return nullptr;
+}
+
+// Found again on its object each frame, so a destroyed handler is never called.
+platform::UIPointerTarget* InputEvents::Live(const platform::Ref<platform::SceneObject>& o, platform::UIPointerTarget* t) {
+  platform::SceneObject* obj = o.get();
+  if (!obj || !t) return nullptr;
+  for (auto& c : obj->components())
+    if (dynamic_cast<platform::UIPointerTarget*>(c.get()) == t) return t;
+  return nullptr;
+}
+
+void InputEvents::UpdateUI() {
+  using platform::Input;
+  if (!s_IsInited) return;
+  const platform::Vec3 p = physic::RaycastHits::PointerPosition();
+  const platform::Vec2 at(p);
+  platform::SceneObject* over = nullptr;
+  platform::UIPointerTarget* target = UITargetAt(p, &over);
+  if (platform::UIPointerTarget* h = Live(s_uiHover, s_uiHoverTarget); h != target) {
+    if (h) h->OnUIPointerExit();
+    if (target) target->OnUIPointerEnter();
+  }
+  s_uiHover = platform::Ref<platform::SceneObject>(over);
+  s_uiHoverTarget = target;
+
+  if (Input::GetPointerDown()) {
+    s_uiPressed.reset();
+    s_uiPressedTarget = nullptr;
+    s_uiDragging = false;
+    if (target && target->AcceptsPointer()) {
+      s_uiPressed = platform::Ref<platform::SceneObject>(over);
+      s_uiPressedTarget = target;
+      s_uiPressPoint = p;
+      target->OnUIPointerDown(at);
+    }
+  } else if (Input::GetPointer()) {
+    if (platform::UIPointerTarget* t = Live(s_uiPressed, s_uiPressedTarget)) {
+      if (!s_uiDragging && glm::distance(s_uiPressPoint, p) > s_SmoothDrag) {
+        // The finger slides off the press: let the element go now, no click follows.
+        s_uiDragging = true;
+        t->OnUIPointerUp(at);
+      }
+      if (s_uiDragging && t->AcceptsPointer()) t->OnUIPointerDrag(at);
+    }
+  }
+  if (Input::GetPointerUp() || (!Input::GetPointer() && s_uiPressedTarget)) {
+    if (platform::UIPointerTarget* t = Live(s_uiPressed, s_uiPressedTarget); t && !s_uiDragging) {
+      t->OnUIPointerUp(at);
+      if (target == t && t->AcceptsPointer()) t->OnUIPointerClick(at);
+    }
+    s_uiPressed.reset();
+    s_uiPressedTarget = nullptr;
+    s_uiDragging = false;
+  }
 }
 
 }  // namespace engine::input

@@ -3,7 +3,13 @@
 
 #include "game/core/game_event.h"
 #include "game/input/input_info.h"
+#include "platform/core/object.h"
 #include "platform/ui/raycaster.h"
+
+namespace platform {
+class SceneObject;
+class UIPointerTarget;
+}  // namespace platform
 
 namespace engine::input {
 
@@ -52,6 +58,19 @@ class InputEvents {
   // The per-frame recogniser.
   static void Update();
 
+  // Hands the pointer to the UI element under it (buttons, sliders: the UI's pointer
+  // handlers, found through the raycaster given to Initialize): down on the press, up at the
+  // release, and a click when the release is over the element pressed and the pointer never
+  // went further than s_SmoothDrag from the press. A press that goes further is a drag: the
+  // element is let go at once (it gets its up then, and drag calls while the pointer is held)
+  // and gets no click. Enter and exit follow the pointer. Runs whatever the input switch says,
+  // since the menu is tapped before a level starts and the win panel after it ends.
+  static void UpdateUI();
+  // The object of the UI element pressed and not yet let go, or null.
+  static platform::SceneObject* uiPressed();
+  // Whether a UI element of the raycaster lies under the screen point.
+  static bool IsOverUI(const platform::Vec2& screenPoint);
+
   // Back to the start-of-process state, lists emptied (tests).
   static void Reset();
 
@@ -64,6 +83,16 @@ class InputEvents {
   static inline bool s_isDragging = false;
   static inline platform::UIRaycaster* s_raycaster = nullptr;
   static inline std::shared_ptr<platform::detail::Life> s_raycasterLife;
+
+  static platform::UIPointerTarget* UITargetAt(const platform::Vec3& p, platform::SceneObject** object);
+  static platform::UIPointerTarget* Live(const platform::Ref<platform::SceneObject>& o, platform::UIPointerTarget* t);
+  static void ForgetUI();
+  static inline platform::Ref<platform::SceneObject> s_uiPressed;
+  static inline platform::UIPointerTarget* s_uiPressedTarget = nullptr;
+  static inline platform::Ref<platform::SceneObject> s_uiHover;
+  static inline platform::UIPointerTarget* s_uiHoverTarget = nullptr;
+  static inline platform::Vec3 s_uiPressPoint{0, 0, 0};
+  static inline bool s_uiDragging = false;
 };
 
 }  // namespace engine::input

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/level/game_scenes.h"
-#include "game/level/level.h"
+#include "game/level/scene/game_scenes.h"
+#include "game/level/scene/level.h"
 #include "game/senser/game_sounds.h"
 #include "platform/runtime/scene_object.h"
 #include "platform/runtime/world.h"

@@ -9,6 +9,10 @@
 #include "platform/assets/registry.h"
 #include "platform/ui/ui.h"
 
+namespace game::level {
+class Level;
+}
+
 // A star of the play panel's bar: it fills by itself once the level's progress reaches its
 // threshold, and counts itself in the level's stars.
 class StarProgress : public Star {

@@ -1,6 +1,6 @@
 #include "game/ui/panels.h"
 
-#include "game/level/game_scenes.h"
+#include "game/level/scene/game_scenes.h"
 #include "platform/runtime/scene_object.h"
 #include "platform/runtime/world.h"
 

@@ -4,7 +4,7 @@
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
 #include "game/heist/hose.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "game/senser/game_sounds.h"
 #include "platform/runtime/world.h"
 

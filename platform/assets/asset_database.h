@@ -18,7 +18,7 @@ class AssetDatabase {
   void setRoot(std::filesystem::path root);
   const std::filesystem::path& root() const { return root_; }
 
-  // "settings/LevelsData" reads <root>/settings/LevelsData.asset.json (or .prefab.json).
+  // "settings/PhysicsSettings" reads <root>/settings/PhysicsSettings.asset.json (or .prefab.json).
   Asset* LoadAsset(const std::string& path);
   template <class T>
   T* Load(const std::string& path) {

@@ -27,6 +27,7 @@ Vec2 KeyDirection() {
 
 Joystick* Joystick::instance() { return g_instance.get(); }
 void Joystick::SetPressFilter(std::function<bool(const Vec2&)> f) { Filter() = std::move(f); }
+const std::function<bool(const Vec2&)>& Joystick::pressFilter() { return Filter(); }
 
 float Joystick::radiusPixels() const {
   const float r = _radius * static_cast<float>(Screen::height()) / 1920.f;

@@ -42,6 +42,7 @@ class Joystick : public Component {
   // Presses for which this answers true start no drag (the UI layer installs one so a
   // press on a button does not also pull the stick).
   static void SetPressFilter(std::function<bool(const Vec2&)> filter);
+  static const std::function<bool(const Vec2&)>& pressFilter();
 
   void Awake() override;
   void Update() override;

@@ -52,7 +52,7 @@ struct RecordedFrame {
 struct InputRecording {
   // (first frame, what holds from it on), in frame order; the first starts at frame 0.
   std::vector<std::pair<int64_t, RecordedFrame>> changes;
-  // What the session was played on (the game's build, seed, level...), as named texts; written
+  // What the session was played on (the build, the seed, what was loaded...), as named texts; written
   // as "session" and read back as it was. Empty for a recording that names nothing.
   std::map<std::string, std::string> session;
 

@@ -23,6 +23,11 @@ namespace {
 // Half sizes of the boxes searched for the nearest point of the mesh, growing.
 constexpr float kSearch[][3] = {{1, 2, 1}, {5, 10, 5}, {50, 100, 50}, {500, 1000, 500}};
 constexpr int kMaxPath = 256;
+// The crowd's avoidance settings slot our agents use.
+constexpr int kAvoidance = 0;
+// The look for a shortcut along the path (a ray cast) runs every this many frames per agent,
+// staggered over the agents; a shortcut found a few frames late costs nothing one can see.
+constexpr int kShortcutEvery = 4;
 }  // namespace
 
 struct NavWorld::Impl {
@@ -31,6 +36,7 @@ struct NavWorld::Impl {
   dtNavMeshQuery* query = nullptr;
   dtCrowd* crowd = nullptr;
   dtQueryFilter filter;
+  uint32_t frame = 0;
 
   ~Impl() { Free(); }
   void Free() {
@@ -229,11 +235,24 @@ bool NavWorld::Build() {
   impl_->query = dtAllocNavMeshQuery();
   impl_->crowd = dtAllocCrowd();
   const int maxAgents = std::max(1, st.maxAgents);
+  // The crowd sorts agents into grid cells three times this radius wide. Two agent radii make a
+  // cell about as wide as the box an agent searches for neighbours (four radii each way); wider
+  // cells made every search walk past many agents far outside it.
+  const float gridRadius = std::max(st.agentRadius, 0.1f) * 2;
   if (dtStatusFailed(impl_->query->init(impl_->mesh, 2048)) ||
-      !impl_->crowd->init(maxAgents, std::max(2.f, st.agentRadius * 2), impl_->mesh)) {
+      !impl_->crowd->init(maxAgents, gridRadius, impl_->mesh)) {
     impl_->Free();
     return fail("the path search could not start");
   }
+  // Velocity samples per avoiding agent: 5 refining passes of 7 directions x 2 rings (75). Each
+  // sample is tested against every neighbour, so this is the cost that grows with a crowd; but
+  // with fewer passes or directions a tight group left some agents standing for good behind
+  // others already at their goals. Velocity bias and horizon stay as the crowd sets them.
+  dtObstacleAvoidanceParams avoid = *impl_->crowd->getObstacleAvoidanceParams(kAvoidance);
+  avoid.adaptiveDivs = 7;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 5;
+  impl_->crowd->setObstacleAvoidanceParams(kAvoidance, &avoid);
   impl_->filter.setIncludeFlags(1);
   impl_->crowd->getEditableFilter(0)->setIncludeFlags(1);
   for (NavAgent* a : agents_) {
@@ -250,16 +269,15 @@ static void FillParams(const NavAgent& a, dtCrowdAgentParams& p) {
   p.maxAcceleration = std::max(a.acceleration(), 0.f);
   p.maxSpeed = a.isStopped() ? 0.f : std::max(a.speed(), 0.f);
   // Tuned for a handful of agents (up to about ten): neighbours and walls are looked at
-  // within 2 m of the agent (four radii), where one has to steer round another; farther ones
+  // within four radii of the agent, where one has to steer round another; farther ones
   // only made every agent test more of them. Each such neighbour costs every velocity sample.
   p.collisionQueryRange = p.radius * 4;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  // The crowd's medium preset (about 22 velocity samples instead of 66): agents walk paths, they
-  // do not thread through crowds.
-  p.obstacleAvoidanceType = 1;
+  // Avoidance and the path shortcut are switched per frame in Update.
+  p.obstacleAvoidanceType = kAvoidance;
   p.queryFilterType = 0;
 }
 
@@ -386,9 +404,23 @@ void NavWorld::OnFrameStart() { Update(Time::deltaTime()); }
 
 void NavWorld::Update(float dt) {
   if (!impl_->crowd || agents_.empty()) return;
-  // An agent moved by code goes where it was put.
-  for (NavAgent* a : std::vector<NavAgent*>(agents_))
+  // An agent moved by code goes where it was put (a warp leaves the list of agents as it is).
+  for (NavAgent* a : agents_)
     if (a->crowdIndex >= 0 && a->transform()->version() != a->version) Warp(*a, a->transform()->position());
+  // Velocity sampling only for an agent that had a neighbour within its query range last frame:
+  // alone, it walks its desired velocity as it is, which the samples only come near. The crowd
+  // finds neighbours every frame whatever the flags, so one that comes in range is avoided from
+  // the next frame on, a few centimetres later.
+  ++impl_->frame;
+  for (NavAgent* a : agents_) {
+    if (a->crowdIndex < 0) continue;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
+    unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS);
+    if (ag->nneis > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0)
+      flags |= DT_CROWD_OPTIMIZE_VIS;
+    ag->params.updateFlags = flags;
+  }
   if (dt > 0) impl_->crowd->update(dt, nullptr);
   for (NavAgent* a : agents_) {
     if (a->crowdIndex < 0) continue;
@@ -402,8 +434,11 @@ void NavWorld::Update(float dt) {
       t->setRotation(
           RotateTowards(t->rotation(), LookRotation(glm::normalize(flat)), a->angularSpeed() * dt));
     // Arrived: within the stopping distance (or as good as at the point) the agent stops dead.
+    // The path is never shorter than the straight line, so only an agent that near the target
+    // walks its path to measure it.
+    const float stopAt = std::max(a->stoppingDistance(), 0.05f);
     if (a->requested && !a->arrived && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-        RemainingDistance(*a) <= std::max(a->stoppingDistance(), 0.05f)) {
+        dtVdist(ag->npos, ag->corridor.getTarget()) <= stopAt && RemainingDistance(*a) <= stopAt) {
       a->arrived = true;
       impl_->crowd->resetMoveTarget(a->crowdIndex);
       dtVset(ag->vel, 0, 0, 0);

@@ -142,7 +142,7 @@ void Sprite::Draw() const {
           if (glm::length(p - Vec2(0, -0.3f)) < 0.13f) shade = 0.35f;
           break;
         }
-        case SpriteShape::Coin: {
+        case SpriteShape::BandedDisc: {
           const float r = glm::length(p);
           d = r - 0.95f;
           shade = (r > 0.72f || r < 0.6f) ? 1.f : 0.78f;

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-enum class SpriteShape { Image, Circle, RoundedBox, Star, Ring, Arrow, Lock, Coin };
+// Files keep the number of a shape as well as its name: new shapes go at the end.
+enum class SpriteShape { Image, Circle, RoundedBox, Star, Ring, Arrow, Lock, BandedDisc };
 
 // A picture for images and sprite renderers: a shape drawn from its description (white on
 // clear, tinted by whoever draws it) or a PNG file of the asset folder.
@@ -63,4 +64,6 @@ PLATFORM_ENUM_NAMES(platform::SpriteShape, {"Image", platform::SpriteShape::Imag
                     {"Circle", platform::SpriteShape::Circle}, {"RoundedBox", platform::SpriteShape::RoundedBox},
                     {"Star", platform::SpriteShape::Star}, {"Ring", platform::SpriteShape::Ring},
                     {"Arrow", platform::SpriteShape::Arrow}, {"Lock", platform::SpriteShape::Lock},
-                    {"Coin", platform::SpriteShape::Coin})
+                    {"BandedDisc", platform::SpriteShape::BandedDisc},
+                    // The banded disc's name in files written before it had a neutral one.
+                    {"Coin", platform::SpriteShape::BandedDisc})

@@ -9,7 +9,7 @@ namespace platform {
 
 // A plain record that goes to and from JSON by field name. Its fields are the ones it lists
 // for the asset registry, once:
-//   static void Reflect(TypeBuilder<Data>& b) { b.field("idLevel", &Data::idLevel); }
+//   static void Reflect(TypeBuilder<Data>& b) { b.field("count", &Data::count); }
 template <class T>
 concept JsonRecord = HasReflect<T> && std::is_class_v<T> && !std::is_base_of_v<Object, T>;
 

@@ -63,7 +63,7 @@ TEST(Autoplay, WinsEveryShippedLevelInOrderAndSaysSoPerLevel) {
 }
 
 TEST(Autoplay, OneLevelByNumberAndALevelThatIsNotThere) {
-  const auto r = RunProgram(HeistExecutable(), {"--headless", "--autoplay", "--level", "2", "--levels", "1"});
+  const auto r = RunProgram(HeistExecutable(), {"--headless", "--autoplay", "--level", "2", "--levels", "1", "--seed", "7"});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   const auto lines = Matching(r.out, std::regex("^level \\d+ "));
   ASSERT_EQ(lines.size(), 1u) << r.out;

@@ -17,9 +17,10 @@
 #include "game/heist/hose_point.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/core/application.h"
 #include "platform/input/joystick.h"
+#include "platform/render/camera.h"
 #include "platform/timeline/cutscene_player.h"
 #include "tests/testkit/test_world.h"
 
@@ -169,6 +170,11 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
   level->OnCollectMoney.Add([&](int32_t t) { totals.push_back(t); });
   w.Step(10);
   EXPECT_LT(glm::length(Flat(At())), 1e-3f) << "nothing moves before the start";
+  auto liveRig = [] {
+    VirtualCamera* r = VirtualCamera::live();
+    return r ? r->sceneObject()->name() : std::string("none");
+  };
+  EXPECT_EQ(liveRig(), "Camera Rig") << "the level starts in the play view";
   GameManager::Instance->MakeStarted();
   std::vector<ATM*> machines;
   for (auto& a : level->atms()) machines.push_back(a.get());
@@ -217,11 +223,16 @@ TEST_F(MainGame, AScriptedJoystickPlaysTheThreeMachineLevelFromTheStartToTheVan)
     if (h->_waterParticle && h->_waterParticle->isPlaying()) ++knocked;
   EXPECT_EQ(knocked, 1) << "the van knocked the hydrant on its way off";
   EXPECT_GT(glm::length(van->transform()->position() - parked), 3.f);
+  EXPECT_EQ(liveRig(), "Leave Rig") << "the van drives off in the leave view";
   EXPECT_TRUE(robber->transform()->IsChildOf(van->transform()));
   EXPECT_LT(hose->rope()->restLength(), 0.5f) << "rolled up";
   EXPECT_FALSE(w.world().FindAll<HosePoint>(true).front()->sceneObject()->activeSelf()) << "the nozzle is gone";
   EXPECT_EQ(w.log().Count(LogLevel::Error), 0);
   EXPECT_EQ(w.log().Count(LogLevel::Warning), 0);
+  // The next level (a reload of the scene) starts in the play view again.
+  w->LoadScene("Main");
+  w.Step(3);
+  EXPECT_EQ(liveRig(), "Camera Rig");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/register.h"
 #include "platform/render/renderer.h"
-#include "platform/rope/physics_link.h"
-#include "platform/rope/render_link.h"
+#include "platform/rope/physics/physics_link.h"
+#include "platform/rope/render/render_link.h"
 #include "tests/testkit/test_world.h"
 
 using namespace platform;

@@ -37,6 +37,22 @@ TEST_F(Screenshot, WritesThePictureOfTheAskedFrameWithoutADisplay) {
   EXPECT_LT(px[at + 2], 120);
 }
 
+TEST_F(Screenshot, ARunThatEndsBeforeItsLastFrameWritesItsLastDrawnFrame) {
+  // The autoplayer quits once level 1 is won, long before frame 100000.
+  const auto out = dir.path() / "end.png";
+  const auto r = RunProgram(testkit::HeistExecutable(),
+                            {"--autoplay", "--levels", "1", "--seed", "7", "--window", "90x160", "--frames", "100000",
+                             "--screenshot", out.string(), "--data-dir", (dir.path() / "data").string()},
+                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  if (r.exitCode == 2 && r.err.find("cannot") != std::string::npos) GTEST_SKIP() << "no GL here: " << r.err;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::exists(out)) << "a run reported as done wrote no picture";
+  platform::Sprite png;
+  png.LoadImage(out.string());
+  EXPECT_EQ(png.width(), 90);
+  EXPECT_EQ(png.height(), 160);
+}
+
 TEST_F(Screenshot, IsRefusedInAHeadlessRun) {
   const auto r = RunProgram(testkit::HeistExecutable(),
                             {"--headless", "--scene", "RenderSandbox", "--frames", "2", "--screenshot",

@@ -8,7 +8,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/register.h"
 #include "game/level/flow_core_types.h"
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "platform/anim/register.h"
 #include "platform/fx/register.h"
 #include "platform/input/register.h"

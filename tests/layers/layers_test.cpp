@@ -138,6 +138,16 @@ TEST_F(Layers, EachLibraryBuildsOnlyFromItsOwnFolder) {
           << name << " (declared in " << lib.dir << ") builds " << s;
 }
 
+// No two libraries share a folder: an optional side of a module is a library in a sub-folder
+// of it, so a file's folder names its library.
+TEST_F(Layers, NoTwoLibrariesShareAFolder) {
+  std::map<std::string, std::string> byDir;
+  for (const auto& [name, lib] : libs) {
+    const auto [first, fresh] = byDir.emplace(lib.dir, name);
+    EXPECT_TRUE(fresh) << name << " and " << first->second << " are both declared in " << lib.dir;
+  }
+}
+
 // A library links exactly the project libraries it includes: none missing, so the layers show
 // in the CMake files, and none extra, so no link hides a dependency the code does not have;
 // publicly those its headers include, privately the ones only its sources include.
@@ -179,11 +189,7 @@ TEST_F(Layers, EveryLibraryLinksExactlyTheLibrariesItIncludes) {
   }
 }
 
-// Links known to point back up, each waiting for an interface to turn it round: the level object
-// sums its scene's machines while the money pile banks into the level.
-const std::set<std::pair<std::string, std::string>> kKnownBackLinks = {{"game_level_scene", "game_heist"}};
-
-// Project libraries form layers, not loops (but for the known back links above).
+// Project libraries form layers, not loops.
 TEST_F(Layers, LibraryDependenciesHaveNoCycle) {
   std::map<std::string, int> state;  // 1 visiting, 2 done
   std::vector<std::string> path;
@@ -191,7 +197,7 @@ TEST_F(Layers, LibraryDependenciesHaveNoCycle) {
     state[n] = 1;
     path.push_back(n);
     for (const auto& d : libs[n].allDeps()) {
-      if (!IsProjectLibrary(d) || !libs.count(d) || kKnownBackLinks.count({n, d})) continue;
+      if (!IsProjectLibrary(d) || !libs.count(d)) continue;
       if (state[d] == 1) {
         std::string loop;
         for (const auto& p : path) loop += p + " -> ";
@@ -239,20 +245,22 @@ TEST_F(Layers, PlatformModulesLinkOnlyLowerRowsOfTheArchitecturePage) {
   }
 }
 
-// Dear ImGui is the GUI module's business: only files of platform/gui include it and only its
-// libraries link it, privately.
+// Dear ImGui is the GUI module's business: only files of platform/gui (and its backend in
+// platform/gui/imgui) include it and only its libraries link it, privately.
+bool InGuiModule(const std::string& dir) { return dir == "platform/gui" || dir.rfind("platform/gui/", 0) == 0; }
+
 TEST_F(Layers, DearImGuiStaysPrivateToTheGUIModule) {
   for (const char* top : {"platform", "game", "app"})
     for (const auto& file : FilesUnder(top))
       for (const auto& inc : IncludesOf(kRoot / file))
         if (!inc.quoted && inc.path.rfind("imgui", 0) == 0) {
-          EXPECT_EQ(fs::path(file).parent_path().generic_string(), "platform/gui")
+          EXPECT_TRUE(InGuiModule(fs::path(file).parent_path().generic_string()))
               << file << ":" << inc.line << " includes " << inc.path;
         }
   for (const auto& [name, lib] : libs) {
     EXPECT_FALSE(lib.deps.count("heist::imgui")) << name << " passes Dear ImGui on to its users";
     if (lib.privateDeps.count("heist::imgui")) {
-      EXPECT_EQ(lib.dir, "platform/gui") << name << " links Dear ImGui";
+      EXPECT_TRUE(InGuiModule(lib.dir)) << name << " (in " << lib.dir << ") links Dear ImGui";
     }
   }
 }

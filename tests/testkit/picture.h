@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/window/window.h"
 #include "tests/testkit/test_world.h"
 

@@ -9,7 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/core/screen.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"

@@ -11,7 +11,7 @@
 #include "platform/core/screen.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/register.h"
 #include "platform/timeline/register.h"
 #include "platform/window/window.h"

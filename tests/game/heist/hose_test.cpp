@@ -4,7 +4,7 @@
 
 #include "game/heist/hose.h"
 #include "game/heist/hose_point.h"
-#include "platform/rope/physics_link.h"
+#include "platform/rope/physics/physics_link.h"
 #include "tests/game/heist/heist_fixture.h"
 
 namespace heist_test {
@@ -200,6 +200,27 @@ TEST_F(Hosed, ThePumpRunsFromTheAttachToTheBlowOut) {
   tw.StepSeconds(0.9f);
   EXPECT_FALSE(machine);
   EXPECT_FALSE(pump->Activated());
+}
+
+TEST_F(Hosed, TheJetFallsBackToItsRestingRateWhenThePumpStops) {
+  auto* jet = tw.Create("Jet")->AddComponent<ParticleEffect>();
+  jet->setRateOverTime(0);
+  pump->waterEmitter = Ref<ParticleEffect>(jet);
+  pump->minEmitRate = 40;
+  pump->maxEmitRate = 160;
+  Lay();
+  ATM* atm = MakeAtm(Vec3(3, 0, 3), 2);
+  atm->_blowTime = 0.5f;
+  tw.Step(2);
+  ch->OnTriggerEnter(SolidOf(atm));
+  tw.StepSeconds(0.55f);
+  ASSERT_TRUE(pump->Activated());
+  tw.Step(2);
+  EXPECT_GE(jet->rateOverTime(), 40.f) << "pumping";
+  tw.StepSeconds(0.9f);
+  ASSERT_FALSE(pump->Activated());
+  tw.Step(2);
+  EXPECT_EQ(jet->rateOverTime(), 0.f) << "the jet stops with the pump";
 }
 
 struct Nozzle : Hosed {

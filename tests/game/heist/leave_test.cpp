@@ -1,7 +1,9 @@
 // The escape: the leave area opening at the level's minimum, its preparation and cancel, the
 // van's doors, the reward's bonus and the target pointer.
+#include "game/camera/controller_virtual_cameras.h"
 #include "game/heist/camera_controller.h"
-#include "game/level/level.h"
+#include "game/heist/leave_camera.h"
+#include "game/level/scene/level.h"
 #include "tests/game/heist/heist_fixture.h"
 
 namespace heist_test {
@@ -94,6 +96,50 @@ TEST_F(Escape, TheCameraStopsFollowingWhereItIsWhenTheLevelCompletes) {
   EXPECT_EQ(rig->follow(), nullptr);
   EXPECT_EQ(rig->lookAt(), nullptr);
   EXPECT_LT(glm::length(rig->DesiredPosition() - there), 1e-4f);
+}
+
+// The scene's two views, as the main scene has them: the play rig following the robber and
+// the leave rig, off until the robber stands in the open leave area.
+TEST_F(Escape, TheCameraBlendsToTheLeaveViewWhileHeStandsInTheOpenAreaAndBack) {
+  engine::camera::VirtualCamerasManager views;
+  SceneObject* playObj = tw.Create("Play Rig");
+  auto* play = playObj->AddComponent<VirtualCamera>();
+  play->setFollow(ch->transform());
+  SceneObject* leaveObj = tw.Create("Leave Rig");
+  auto* leave = leaveObj->AddComponent<VirtualCamera>();
+  leaveObj->SetActive(false);
+  SceneObject* camerasObj = tw.Create("Cameras");
+  camerasObj->SetActive(false);
+  auto* controller = camerasObj->AddComponent<engine::camera::ControllerVirtualCameras>();
+  controller->_camerasInfo = Ref<engine::camera::VirtualCamerasManager>(&views);
+  controller->_defaultSwitch = "Play";
+  controller->_views = {engine::camera::CameraView("Play", play), engine::camera::CameraView("Leave", leave)};
+  auto* cues = camerasObj->AddComponent<game::heist::LeaveCamera>();
+  cues->_camerasInfo = Ref<engine::camera::VirtualCamerasManager>(&views);
+  camerasObj->SetActive(true);
+  tw.Step();
+  EXPECT_EQ(VirtualCamera::live(), play);
+
+  area->OnTriggerEnter(SolidOf(ch));
+  EXPECT_EQ(VirtualCamera::live(), play) << "the area is not open yet";
+  level->CollectMoney(4);
+  area->OnTriggerEnter(SolidOf(ch));
+  EXPECT_EQ(VirtualCamera::live(), leave);
+  EXPECT_FALSE(playObj->activeSelf());
+  EXPECT_EQ(leave->follow(), area->transform());
+  area->OnTriggerExit(SolidOf(ch));
+  EXPECT_EQ(VirtualCamera::live(), play);
+  EXPECT_FALSE(leaveObj->activeSelf());
+
+  area->OnTriggerEnter(SolidOf(ch));
+  tw.StepSeconds(1.05f);
+  ASSERT_TRUE(GameManager::isCompleted());
+  EXPECT_EQ(VirtualCamera::live(), leave) << "the van drives off in the leave view";
+  // His collider going off as he gets in makes the area say "cancel": no step out.
+  area->OnCancelLeave.Invoke();
+  EXPECT_EQ(VirtualCamera::live(), leave);
+  camerasObj->SetActive(false);
+  EXPECT_TRUE(views.views().empty());
 }
 
 struct Bonus {

@@ -1,5 +1,5 @@
 // Bundles: picking up, the stack's columns, unloading at a collection area, the pile.
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 #include "tests/game/heist/heist_fixture.h"
 
 namespace heist_test {

@@ -7,6 +7,7 @@
 #include "game/input/input_events.h"
 #include "game/input/input_system.h"
 #include "platform/input/input.h"
+#include "platform/input/joystick.h"
 #include "platform/core/screen.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui.h"
@@ -320,6 +321,29 @@ TEST_F(Gestures, AListenerAddedDuringAClickHearsThatClick) {
   InputEvents::InvokeClick({});
   EXPECT_EQ(r->clicks, 1);
   EXPECT_EQ(late->Kinds(), "click");
+}
+
+// The on-screen joystick keeps to the input system's rule for presses over the UI, and gets
+// its former rule back when the input system goes.
+TEST_F(Gestures, TheJoystickStartsOverTheUIOnlyWhenPressesPassThrough) {
+  auto* stick = tw.Create("Joystick")->AddComponent<platform::Joystick>();
+  platform::Joystick::SetPressFilter([](const Vec2& p) { return p.x < 10; });
+  for (bool passThrough : {false, true}) {
+    SCOPED_TRACE(passThrough ? "pass-through" : "kept out");
+    InputSystem* input = MakeInputSystem(passThrough, 0);
+    Frame(true, kOverUI);
+    Frame(true, kOverUI + Vec2(0, 30));
+    EXPECT_EQ(stick->isDragging(), passThrough);
+    Frame(false, kAway);
+    Frame(true, kAway);
+    EXPECT_TRUE(stick->isDragging());
+    Frame(false, kAway);
+    tw->DestroyImmediate(input->sceneObject());
+    ASSERT_TRUE(platform::Joystick::pressFilter());
+    EXPECT_TRUE(platform::Joystick::pressFilter()({5, 5}));
+    EXPECT_FALSE(platform::Joystick::pressFilter()(kOverUI));
+  }
+  platform::Joystick::SetPressFilter(nullptr);
 }
 
 }  // namespace

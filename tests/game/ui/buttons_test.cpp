@@ -1,6 +1,10 @@
 // Button helpers: a press shrinks the button until it lifts; a click calls an operation by name.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "game/ui/buttons.h"
 #include "game/ui/settings_view.h"
 #include "tests/game/ui/screens_fixture.h"
@@ -39,6 +43,57 @@ TEST_F(Buttons, APressShrinksTheButtonUntilItLifts) {
   Frame(false);
   EXPECT_EQ(rect->_size, platform::Vec2(600, 180));
 }
+
+// A finger's path over the button (centre 270, 480; 300 x 90 pixels): positions while held,
+// the first one the press, then where it lifts. The input system hands it to the button.
+struct PathRow {
+  const char* name;
+  std::vector<platform::Vec2> held;
+  platform::Vec2 release;
+  bool inputsOn;
+  int clicks;
+};
+
+class ButtonPaths : public Buttons, public ::testing::WithParamInterface<PathRow> {};
+
+TEST_P(ButtonPaths, ClickOnlyWhenPressedAndLiftedOnItWithoutADrag) {
+  const PathRow& row = GetParam();
+  engine::input::ControllerInputs::s_EnableInputs = row.inputsOn;
+  int clicks = 0;
+  button->onClick.Add([&clicks] { ++clicks; });
+  bool draggedOff = false;
+  for (const platform::Vec2& at : row.held) {
+    platform::Input::BeginFrame();
+    platform::Input::SetPointer(true, at);
+    tw.Step();
+    // Once the finger has slid beyond the drag distance the button is let go at once.
+    if (glm::distance(at, row.held.front()) > 12) draggedOff = true;
+    if (draggedOff) {
+      EXPECT_EQ(rect->_size, platform::Vec2(600, 180)) << row.name;
+    }
+  }
+  platform::Input::BeginFrame();
+  platform::Input::SetPointer(false, row.release);
+  tw.Step();
+  EXPECT_EQ(clicks, row.clicks) << row.name;
+  EXPECT_FALSE(button->isPressed()) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ButtonPaths,
+    ::testing::Values(PathRow{"tap", {{270, 480}, {270, 480}}, {270, 480}, false, 1},
+                      PathRow{"tap while the level plays", {{270, 480}}, {270, 480}, true, 1},
+                      PathRow{"a wobble within the drag distance", {{270, 480}, {278, 486}}, {279, 487}, false, 1},
+                      PathRow{"a drag off and back onto it", {{270, 480}, {330, 480}, {270, 480}}, {270, 480}, false, 0},
+                      PathRow{"a drag along it", {{200, 480}, {240, 480}, {300, 480}}, {300, 480}, true, 0},
+                      PathRow{"lifted off it", {{270, 480}}, {270, 100}, false, 0},
+                      PathRow{"pressed beside it, lifted on it", {{270, 100}, {270, 480}}, {270, 480}, false, 0}),
+    [](const ::testing::TestParamInfo<PathRow>& i) {
+      std::string n = i.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 TEST_F(Buttons, AButtonSwitchedOffWhileHeldComesBackAtItsSize) {
   Frame(true);

@@ -3,7 +3,9 @@
 
 #include "game/flow/manager/level_statue_completed.h"
 #include "game/heist/atm.h"
+#include "game/ui/buttons.h"
 #include "game/ui/levels_progress.h"
+#include "platform/input/joystick.h"
 #include "platform/core/exceptions.h"
 #include "tests/game/ui/screens_fixture.h"
 
@@ -162,6 +164,38 @@ TEST_F(Canvas, TheMenuBuildsTheLevelStripOnceOnFirstEnable) {
   realMenu->StartGame();
   EXPECT_TRUE(GameManager::isPlaying());
   EXPECT_EQ(manager->activatePanel(), play);
+}
+
+// The menu's PLAY as a finger taps it: the level starts, and the press that started over the
+// button does not pull the joystick, which still takes a press elsewhere.
+TEST_F(Canvas, ATapOnPlayStartsTheLevelAndLeavesTheJoystickAlone) {
+  menu->sceneObject()->AddComponent<platform::UIRect>();
+  platform::Button* playButton = MakeButton("Play Button", menu->transform());
+  playButton->GetComponent<platform::UIRect>()->_size = {600, 180};
+  auto* call = playButton->sceneObject()->AddComponent<game::ui::ButtonCall>();
+  call->_target = platform::Ref<platform::SceneObject>(managerObj);
+  call->_operation = "StartGame";
+  auto* stick = tw.Create("Joystick")->AddComponent<platform::Joystick>();
+  Open();
+  journal.clear();
+  const platform::Vec2 at = Centre(*playButton);
+  bool pulled = false;
+  for (bool down : {true, true, false}) {
+    platform::Input::BeginFrame();
+    platform::Input::SetPointer(down, at);
+    tw.Step();
+    pulled = pulled || stick->isDragging();
+  }
+  EXPECT_TRUE(GameManager::isPlaying());
+  EXPECT_EQ(journal, (std::vector<std::string>{"hide Menu", "show Play"}));
+  EXPECT_FALSE(pulled);
+  platform::Input::BeginFrame();
+  platform::Input::SetPointer(true, {270, 100});
+  tw.Step();
+  platform::Input::BeginFrame();
+  platform::Input::SetPointer(true, {270, 200});
+  tw.Step();
+  EXPECT_TRUE(stick->isDragging());
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/input/controller_inputs.h"
-#include "game/level/level.h"
+#include "game/input/input_events.h"
+#include "game/input/input_system.h"
+#include "game/level/scene/level.h"
 #include "game/ui/panels.h"
 #include "game/ui/register.h"
 #include "platform/core/application.h"
@@ -54,6 +56,7 @@ class ScreensTest : public ::testing::Test {
     platform::Screen::SetSize(540, 960);
     GameManager::ResetStatics();
     engine::input::ControllerInputs::Reset();
+    engine::input::InputEvents::Reset();
     apps::EventsLogger::ClearEvents();
     apps::ADSManager::ResetState();
     coins.setInstanceId(14210);
@@ -68,10 +71,19 @@ class ScreensTest : public ::testing::Test {
     canvasObj = tw.Create("Canvas");
     canvasObj->AddComponent<platform::UIRect>();
     canvasObj->AddComponent<platform::Canvas>();
-    canvasObj->AddComponent<platform::GraphicRaycaster>();
-    tw.Create("Events")->AddComponent<platform::EventSystem>();
+    auto* raycaster = canvasObj->AddComponent<platform::GraphicRaycaster>();
+    // The pointer reaches the UI through the input system, as in the game's scenes.
+    platform::SceneObject* inputObj = tw.Create("Input");
+    inputObj->SetActive(false);
+    input = inputObj->AddComponent<engine::input::InputSystem>();
+    input->_mainGraphicRaycaster = platform::Ref<platform::GraphicRaycaster>(raycaster);
+    input->_passThroughUI = false;
+    input->_smoothDrag = 12;
+    inputObj->SetActive(true);
   }
   void TearDown() override {
+    engine::input::InputEvents::Reset();
+    engine::input::ControllerInputs::Reset();
     GameManager::ResetStatics();
     platform::Input::Reset();
     platform::Screen::SetSize(platform::Screen::DefaultWidth, platform::Screen::DefaultHeight);
@@ -97,6 +109,24 @@ class ScreensTest : public ::testing::Test {
     auto* b = o->AddComponent<platform::Button>();
     b->setTargetGraphic(img);
     return b;
+  }
+  // The centre of a UI element on screen.
+  static platform::Vec2 Centre(const platform::Component& c) {
+    const auto corners = c.GetComponent<platform::UIRect>()->ScreenCorners();
+    return (corners[0] + corners[2]) * 0.5f;
+  }
+  // A finger's path: pressed at the first point, held over the others, lifted at the last.
+  void Touch(const std::vector<platform::Vec2>& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      platform::Input::BeginFrame();
+      platform::Input::SetPointer(i + 1 < path.size() || path.size() == 1, path[i]);
+      tw.Step();
+    }
+    if (path.size() == 1) {
+      platform::Input::BeginFrame();
+      platform::Input::SetPointer(false, path[0]);
+      tw.Step();
+    }
   }
   // A game manager over the progress asset, as the main scene has it.
   GameManager* MakeGameManager() {
@@ -126,6 +156,7 @@ class ScreensTest : public ::testing::Test {
   game::level::LevelsData* progress = nullptr;
   engine::coin::CoinsData coins;
   platform::SceneObject* canvasObj = nullptr;
+  engine::input::InputSystem* input = nullptr;
 };
 
 }  // namespace screens_test

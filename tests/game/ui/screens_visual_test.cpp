@@ -8,7 +8,7 @@
 #include "game/ui/level_panels.h"
 #include "game/ui/settings_view.h"
 #include "game/ui/store_screens.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/gui/font.h"
 #include "platform/window/window.h"
 #include "tests/game/ui/screens_fixture.h"

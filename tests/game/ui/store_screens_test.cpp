@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/store/skin_product.h"
+#include "game/ui/buttons.h"
 #include "game/ui/store_screens.h"
 #include "platform/core/random.h"
 #include "tests/game/ui/screens_fixture.h"
@@ -54,7 +55,11 @@ class Market : public screens_test::ScreensTest {
     hoses = std::make_unique<Catalogue>(16200, 3);
     // The card template: the four looks as children, switched off.
     platform::SceneObject* card = Inactive("Card");
+    auto* face = card->AddComponent<platform::Image>();
+    auto* button = card->AddComponent<platform::Button>();
+    button->setTargetGraphic(face);
     view = card->AddComponent<ProductView>();
+    view->_button = platform::Ref<platform::Button>(button);
     for (const char* look : {"Selected", "Owned", "Locked", "Hover"}) {
       platform::SceneObject* o = tw.Create(look, card->transform());
       o->SetActive(false);
@@ -240,6 +245,44 @@ TEST_F(Market, TheRandomButtonIsGreyWhileALotteryRunsOrNothingIsLeft) {
   for (int i = 1; i < 4; ++i) outfits->store.BuyProduct(i);
   tw.Step();
   EXPECT_FALSE(button->interactable());
+}
+
+// The cards and the random-buy button as a finger meets them, through the input system.
+TEST_F(Market, ATapOnABoughtCardSelectsItWhileTapsOnOthersAndDragsChangeNothing) {
+  engine::store::Store& store = outfits->store;
+  store.BuyProduct(1);
+  store.BuyProduct(2);  // 2 selected; 0 and 1 bought; 3 for buy
+  market->Show();
+  tw.Step();
+  const std::vector<ProductView*>& cards = Tab(0)->productsView();
+  const platform::Vec2 one = Centre(*cards[1]), three = Centre(*cards[3]);
+  Touch({one, one + platform::Vec2(0, -40), one});  // a drag that starts on the card
+  EXPECT_EQ(store.GetIDSelectedProduct(), 2);
+  Touch({three});  // for buy: tapping does not buy
+  EXPECT_EQ(store.GetIDSelectedProduct(), 2);
+  EXPECT_EQ(cards[3]->statue(), ProductStatue::ForBuy);
+  Touch({one});
+  EXPECT_EQ(store.GetIDSelectedProduct(), 1);
+  EXPECT_EQ(cards[1]->statue(), ProductStatue::Selected);
+  EXPECT_EQ(cards[2]->statue(), ProductStatue::Bought);
+}
+
+TEST_F(Market, ATapOnTheRandomButtonRunsTheLotteryWhichBuysACard) {
+  platform::Button* random = MakeButton("Random");
+  random->GetComponent<platform::UIRect>()->_position = {0, -700};
+  auto* call = random->sceneObject()->AddComponent<game::ui::ButtonCall>();
+  call->_target = platform::Ref<platform::SceneObject>(marketObj);
+  call->_operation = "OnClickRandomBuy";
+  market->Show();
+  tw.Step();
+  Touch({Centre(*random)});
+  EXPECT_TRUE(Tab(0)->isRandoming());
+  tw.StepSeconds(4.6f);
+  EXPECT_FALSE(Tab(0)->isRandoming());
+  int bought = 0;
+  for (bool b : outfits->store.data().isBoughtProducts) bought += b ? 1 : 0;
+  EXPECT_EQ(bought, 2);
+  EXPECT_NE(outfits->store.GetIDSelectedProduct(), 0);
 }
 
 }  // namespace

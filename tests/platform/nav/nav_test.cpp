@@ -240,4 +240,43 @@ TEST_F(NavTest, TwentyAgentsReachTheirGoalsWithoutPilingUp) {
       1800));
 }
 
+// Two agents whose straight ways meet: each steers round the other instead of pushing through it,
+// and both get where they were going.
+TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
+  struct Case {
+    const char* how;
+    Vec3 fromA, toA, fromB, toB;
+  } cases[] = {
+      {"head on", {-6, 0, 0}, {6, 0, 0}, {6, 0, 0.1f}, {-6, 0, 0.1f}},
+      {"crossing", {-6, 0, 0}, {6, 0, 0}, {0, 0, -6}, {0, 0, 6}},
+  };
+  for (const auto& c : cases) {
+    testkit::TestWorld w(1.f / 30);
+    SceneObject* floor = w.Create("Floor");
+    floor->AddComponent<NavigationStatic>();
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    ASSERT_TRUE(NavWorld::Of(w.world()).Build());
+    auto agent = [&](const char* name, const Vec3& from, const Vec3& to) {
+      SceneObject* o = w.Create(name);
+      o->transform()->setPosition(from);
+      auto* a = o->AddComponent<NavAgent>();
+      a->SetDestination(to);
+      return a;
+    };
+    NavAgent* a = agent("A", c.fromA, c.toA);
+    NavAgent* b = agent("B", c.fromB, c.toB);
+    float closest = 1e9f;
+    const bool arrived = w.StepUntil(
+        [&] {
+          const Vec3 pa = a->transform()->position(), pb = b->transform()->position();
+          closest = std::min(closest, glm::distance(Vec3(pa.x, 0, pa.z), Vec3(pb.x, 0, pb.z)));
+          return glm::distance(pa, c.toA) < 0.3f && glm::distance(pb, c.toB) < 0.3f;
+        },
+        900);
+    EXPECT_TRUE(arrived) << c.how;
+    EXPECT_GT(closest, 0.9f * (a->radius() + b->radius())) << c.how;
+  }
+}
+
 }  // namespace

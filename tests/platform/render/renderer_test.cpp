@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpriteCase{"Star", SpriteShape::Star, {0.5f, 0.85f}, {0.5f, 0.1f}},
                       SpriteCase{"Arrow", SpriteShape::Arrow, {0.5f, 0.9f}, {0.1f, 0.1f}},
                       SpriteCase{"Lock", SpriteShape::Lock, {0.2f, 0.2f}, {0.05f, 0.95f}},
-                      SpriteCase{"Coin", SpriteShape::Coin, {0.5f, 0.5f}, {0.03f, 0.97f}}),
+                      SpriteCase{"BandedDisc", SpriteShape::BandedDisc, {0.5f, 0.5f}, {0.03f, 0.97f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpriteImage, AMissingPngIsAnAssetError) {

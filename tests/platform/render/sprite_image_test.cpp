@@ -75,4 +75,18 @@ TEST_F(SpriteFiles, AnUnreadablePngIsAnAssetError) {
   EXPECT_THROW(AssetDatabase::get().Load<Sprite>("sprites/Broken"), AssetError);
 }
 
+// Files name the banded disc by its name, by the name files used before it had a neutral one,
+// or by its number; all three draw the same shape.
+class BandedDiscNames : public SpriteFiles, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BandedDiscNames, ReadTheSameShape) {
+  dir.Write("sprites/Disc.asset.json",
+            std::string(R"({"type": "Sprite", "fields": {"_resolution": 32, "_shape": )") + GetParam() + "}}");
+  auto* s = AssetDatabase::get().Load<Sprite>("sprites/Disc");
+  EXPECT_EQ(s->_shape, SpriteShape::BandedDisc);
+  EXPECT_EQ(s->pixels(), Sprite(SpriteShape::BandedDisc, 32).pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BandedDiscNames, ::testing::Values(R"("BandedDisc")", R"("Coin")", "7"));
+
 }  // namespace

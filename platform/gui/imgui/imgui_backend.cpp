@@ -1,4 +1,4 @@
-#include "platform/gui/imgui_backend.h"
+#include "platform/gui/imgui/imgui_backend.h"
 
 #include <SDL.h>
 #include <imgui.h>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 #include "platform/physics/physics.h"
 #include "platform/render/register.h"
 #include "tests/testkit/test_world.h"

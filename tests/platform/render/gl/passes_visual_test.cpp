@@ -4,7 +4,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/debug_draw.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/renderer.h"
 #include "tests/testkit/picture.h"
 

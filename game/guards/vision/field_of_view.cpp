@@ -1,4 +1,4 @@
-#include "game/guards/field_of_view.h"
+#include "game/guards/vision/field_of_view.h"
 
 #include <algorithm>
 #include <cmath>

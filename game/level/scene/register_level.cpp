@@ -1,5 +1,5 @@
-#include "game/level/level.h"
-#include "game/level/loading_view.h"
+#include "game/level/scene/level.h"
+#include "game/level/scene/loading_view.h"
 
 namespace game::level {
 

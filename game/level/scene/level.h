@@ -6,6 +6,7 @@
 
 #include "game/coin/coins_data.h"
 #include "game/core/contracts.h"
+#include "game/heist/played_level.h"
 #include "game/level/levels_data.h"
 #include "platform/assets/registry.h"
 #include "platform/core/event.h"
@@ -35,16 +36,16 @@ struct SceneContainer {
 
 // Root of every level template: its cash machines, the money targets worked out from them, the
 // money banked so far (passed on to the wallet at once) and the stars the play panel has lit.
-class Level : public platform::Component, public core::IValidate {
+class Level : public heist::PlayedLevel, public core::IValidate {
  public:
   static void Reflect(platform::TypeBuilder<Level>& b);
 
   LevelInfoSO* levelInfo() const { return m_LevelInfo.get(); }
-  int32_t CurrentMoney() const { return currentMoney_; }
-  int32_t MinMoney() const { return minMoney_; }
+  int32_t CurrentMoney() const override { return currentMoney_; }
+  int32_t MinMoney() const override { return minMoney_; }
   int32_t MaxMoney() const { return maxMoney_; }
   // CurrentMoney / MaxMoney; a level without money (no cash machines) reads 0 rather than dividing by 0.
-  float LevelProgress() const;
+  float LevelProgress() const override;
   LevelsManager* levelsManager() const { return levelsManager_.get(); }
   const SceneContainer& sceneContainer() const { return sceneContainer_; }
   const std::vector<platform::Ref<heist::ATM>>& atms() const { return _atms; }
@@ -52,10 +53,8 @@ class Level : public platform::Component, public core::IValidate {
   void Validate() override {}
   virtual void Initialize(LevelsManager* levelsManager, const SceneContainer& sceneContainer);
   // Banks money a collector received: into the level and the wallet, then tells the listeners.
-  void CollectMoney(int32_t count);
+  void CollectMoney(int32_t count) override;
 
-  // Raised after each banking with the new CurrentMoney.
-  platform::Event<int32_t> OnCollectMoney;
   // Stars lit in this level; the play panel adds them, the win panel shows them.
   int32_t Stars = 0;
 
@@ -80,7 +79,7 @@ class LevelsManager : public platform::Component {
   // 0.4 gives MinMoney; the play panel lights a star at each.
   static inline const std::array<float, 3> progressCheckPoints{0.4f, 0.65f, 0.85f};
   // The level being played; null when none is loaded.
-  static Level* currentLevel() { return s_currentLevel.get(); }
+  static Level* currentLevel() { return dynamic_cast<Level*>(heist::PlayedLevel::current()); }
   static bool isLevelLoaded() { return s_isLevelLoaded; }
   int32_t totalLevels() const;
 
@@ -108,7 +107,6 @@ class LevelsManager : public platform::Component {
   bool Accept(Level& level, bool placedCopy);
 
   bool placed_ = false;
-  static inline platform::Ref<Level> s_currentLevel;
   static inline bool s_isLevelLoaded = false;
 };
 

@@ -1,4 +1,4 @@
-#include "game/level/game_scenes.h"
+#include "game/level/scene/game_scenes.h"
 
 #include "platform/runtime/world.h"
 

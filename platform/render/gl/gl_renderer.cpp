@@ -1,4 +1,4 @@
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -777,7 +777,7 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   for (const MeshDraw* m : casters) I.MarkCaster(m);
 
   // What the map shows: the part and the light, then every caster's mesh, version and pose.
-  // When only some casters changed (a rope and a character move, the street stands), only the
+  // When only some casters changed (a rope and an agent move, the scenery stands), only the
   // texels they covered before and cover now are cleared and drawn again, by every caster that
   // reaches them: the map comes out texel for texel as a full redraw would make it.
   std::vector<float>& head = I.shadowHeadNext;

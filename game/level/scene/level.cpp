@@ -1,4 +1,4 @@
-#include "game/level/level.h"
+#include "game/level/scene/level.h"
 
 #include <cmath>
 
@@ -7,8 +7,8 @@
 #include "game/heist/atm.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
-#include "game/level/game_scenes.h"
-#include "game/level/loading_view.h"
+#include "game/level/scene/game_scenes.h"
+#include "game/level/scene/loading_view.h"
 #include "platform/core/log.h"
 
 namespace game::level {
@@ -84,9 +84,9 @@ void LevelsManager::MakeLoadLevel() {
                          "\" is refused: its root has no Level component.");
     return;
   }
-  s_currentLevel = Ref<Level>(templLevel);
+  heist::PlayedLevel::SetCurrent(templLevel);
   if (!Accept(*templLevel, false)) {
-    s_currentLevel.reset();
+    heist::PlayedLevel::SetCurrent(nullptr);
     return;
   }
   platform::SceneObject* copy = world()->Instantiate(*templ, _levelsContents.get());
@@ -95,13 +95,13 @@ void LevelsManager::MakeLoadLevel() {
 
 void LevelsManager::DefineCurrentLevel(Level* level) {
   if (!level) throw platform::ArgumentNullException();
-  s_currentLevel = Ref<Level>(level);
+  heist::PlayedLevel::SetCurrent(level);
   s_isLevelLoaded = true;
   level->Initialize(this, _sceneContainer);
 }
 
 void LevelsManager::OnDestroy() {
-  s_currentLevel.reset();
+  heist::PlayedLevel::SetCurrent(nullptr);
   s_isLevelLoaded = false;
 }
 

@@ -1,6 +1,6 @@
-#include "game/level/loading_view.h"
+#include "game/level/scene/loading_view.h"
 
-#include "game/level/game_scenes.h"
+#include "game/level/scene/game_scenes.h"
 
 namespace loading {
 

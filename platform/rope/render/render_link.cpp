@@ -1,4 +1,4 @@
-#include "platform/rope/render_link.h"
+#include "platform/rope/render/render_link.h"
 
 #include <algorithm>
 

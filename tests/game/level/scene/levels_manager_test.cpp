@@ -2,7 +2,7 @@
 // reloads, and the boot scene.
 #include <gtest/gtest.h>
 
-#include "game/level/game_scenes.h"
+#include "game/level/scene/game_scenes.h"
 #include "platform/core/application.h"
 #include "tests/game/gameplay_fixture.h"
 

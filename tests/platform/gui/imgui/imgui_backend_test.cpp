@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/gui/imgui_backend.h"
+#include "platform/gui/imgui/imgui_backend.h"
 
 using namespace platform::gui;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/physics_world.h"
-#include "platform/rope/physics_link.h"
+#include "platform/rope/physics/physics_link.h"
 #include "tests/platform/rope/rope_fixture.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/rope/physics_link.h"
+#include "platform/rope/physics/physics_link.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
-#include "platform/rope/render_link.h"
+#include "platform/rope/render/render_link.h"
 #include "tests/platform/rope/rope_fixture.h"
 
 using namespace platform;
