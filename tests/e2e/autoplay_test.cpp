@@ -80,9 +80,10 @@ struct Replay : ::testing::Test {
 
 // The autoplayer lifts its finger and taps PLAY again within one frame: the recording must keep
 // that frame's press and release, or the replay starts the level a frame late and parts from it.
+// Seeded, so the recorded run is one the autoplayer wins (the replay takes the seed from the file).
 TEST_F(Replay, ARecordedAutoplayRunReplaysTwiceToTheSameState) {
-  const auto rec = RunProgram(HeistExecutable(),
-                              {"--headless", "--autoplay", "--level", "1", "--levels", "1", "--record", file().string()});
+  const auto rec = RunProgram(HeistExecutable(), {"--headless", "--autoplay", "--level", "1", "--levels", "1", "--seed",
+                                                  "7", "--record", file().string()});
   ASSERT_EQ(rec.exitCode, 0) << rec.out << rec.err;
   const std::string hash = HashOf(rec.out);
   ASSERT_FALSE(hash.empty()) << rec.out;
