@@ -285,6 +285,22 @@ HosePump::HosePump(const HosePump& o)
       minEmitRate(o.minEmitRate),
       maxEmitRate(o.maxEmitRate) {}
 
+namespace {
+std::vector<HosePump*>& WokenPumps() {
+  static auto* pumps = new std::vector<HosePump*>();  // never freed: pumps may go after statics do
+  return *pumps;
+}
+}  // namespace
+
+const std::vector<HosePump*>& HosePump::woken() { return WokenPumps(); }
+
+void HosePump::Awake() { WokenPumps().push_back(this); }
+
+void HosePump::OnDestroy() {
+  auto& pumps = WokenPumps();
+  pumps.erase(std::remove(pumps.begin(), pumps.end(), this), pumps.end());
+}
+
 void HosePump::OnEnable() {
   rope = Ref<platform::Rope>(GetComponent<platform::Rope>());
   smoother = Ref<platform::RopePathSmoother>(GetComponent<platform::RopePathSmoother>());
@@ -342,7 +358,7 @@ void HosePump::LateUpdate() {
   platform::RopePathSmoother* s = smoother.get();
   platform::ParticleEffect* jet = waterEmitter.get();
   if (!s || !jet || !rope || !rope->isLoaded()) return;
-  const platform::RopeSection end = s->GetSectionAt(1);
+  const platform::RopeSection end = s->GetEndSection();
   const Transform* self = transform();
   jet->transform()->SetPositionAndRotation(self->TransformPoint(end.position),
                                            self->rotation() * platform::LookRotation(end.tangent, end.binormal));

@@ -121,7 +121,12 @@ class HosePump : public platform::Component {
 
   bool Activated() const { return _activated; }
   void setActivated(bool value);
+  // Every pump from its Awake to its OnDestroy, in any world and active or not: who asks each
+  // frame need not walk the scene.
+  static const std::vector<HosePump*>& woken();
 
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;

@@ -51,7 +51,10 @@ void SkinWearer::LateUpdate() {
   // The hose grows and shrinks, so its particles are painted every frame.
   const store::SkinProduct* skin = store::SelectedSkin(_hoses.get());
   if (!skin) return;
-  for (auto* rope : world()->FindAll<platform::Rope>()) {
+  auto* ropes = world()->GetModule<platform::RopeWorld>();
+  if (!ropes) return;
+  for (auto* rope : ropes->ropes()) {
+    if (rope->lifecycle().destroyed || !rope->sceneObject()->activeInHierarchy()) continue;
     // A pumped hose paints its own particles, pulsing from white to its colour: give it ours.
     // At rest the hose wears the colour whole, so it never reads as a white pipe.
     if (auto* pump = rope->GetComponent<heist::HosePump>()) {

@@ -45,7 +45,9 @@ void SoundHooks::Blow() { GameSounds::Play("blow"); }
 void SoundHooks::Update() {
   // The jet runs while a hose pumps.
   bool pumping = false;
-  for (auto* pump : world()->FindAll<heist::HosePump>()) pumping = pumping || pump->Activated();
+  for (auto* pump : heist::HosePump::woken())
+    if (pump->world() == world() && !pump->lifecycle().destroyed && pump->sceneObject()->activeInHierarchy())
+      pumping = pumping || pump->Activated();
   if (pumping == jet_) return;
   jet_ = pumping;
   if (pumping)

@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +32,7 @@ void Mesh::Clear() {
   triangles_.clear();
   blendShapes_.clear();
   bounds_ = Bounds();
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::setVertices(std::vector<Vec3> v) {
@@ -47,26 +48,26 @@ void Mesh::setVertices(std::vector<Vec3> v) {
       break;
     }
   RecalculateBounds();
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::setNormals(std::vector<Vec3> n) {
   if (n.size() != vertices_.size()) throw ArgumentException("Mesh normals must match the vertex count.");
   normals_ = std::move(n);
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::setUV(std::vector<Vec2> uv) {
   if (uv.size() != vertices_.size()) throw ArgumentException("Mesh uvs must match the vertex count.");
   uv_ = std::move(uv);
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::setColors(std::vector<Color> c) {
   if (!c.empty() && c.size() != vertices_.size())
     throw ArgumentException("Mesh colours must match the vertex count.");
   colors_ = std::move(c);
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::setTriangles(std::vector<uint32_t> t) {
@@ -76,7 +77,7 @@ void Mesh::setTriangles(std::vector<uint32_t> t) {
       throw ArgumentException("Triangle index " + std::to_string(i) + " is outside the " +
                               std::to_string(vertices_.size()) + " vertices.");
   triangles_ = std::move(t);
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 namespace {
@@ -100,7 +101,7 @@ std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& vertices, const std::ve
 
 void Mesh::RecalculateNormals() {
   normals_ = SmoothNormals(vertices_, triangles_);
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 void Mesh::RecalculateBounds() {
@@ -123,7 +124,7 @@ void Mesh::AddBlendShape(BlendShape shape) {
   if (!shape.deltaNormals.empty() && shape.deltaNormals.size() != vertices_.size())
     throw ArgumentException("Blend shape \"" + shape.name + "\" normal offsets must match the vertex count.");
   blendShapes_.push_back(std::move(shape));
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 const BlendShape& Mesh::GetBlendShape(int index) const {

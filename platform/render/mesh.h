@@ -6,6 +6,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/content_version.h"
 
 namespace platform {
 
@@ -82,7 +83,7 @@ class Mesh : public Object {
   // Vertices morphed by `weights` (0..100 each, one per shape; missing ones count as 0).
   void Morph(const std::vector<float>& weights, std::vector<Vec3>& outVertices, std::vector<Vec3>& outNormals) const;
 
-  // Bumped on every change.
+  // Changed on every change, to a value no other mesh or sprite has had.
   uint64_t version() const { return version_; }
 
   // --- procedural shapes, centred at the origin; tessellated for phones (and software GL) ---
@@ -103,7 +104,7 @@ class Mesh : public Object {
   std::vector<uint32_t> triangles_;
   std::vector<BlendShape> blendShapes_;
   Bounds bounds_;
-  uint64_t version_ = 1;
+  uint64_t version_ = NextContentVersion();
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/assets/asset_database.h"
+#include "platform/render/content_version.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -75,7 +76,7 @@ void Sprite::LoadImage(const std::string& file) {
   w_ = w;
   h_ = h;
   _shape = SpriteShape::Image;
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 int Sprite::width() const {
@@ -104,7 +105,7 @@ void Sprite::Draw() const {
     // An image that never loaded shows as a plain white square.
     w_ = h_ = 1;
     pixels_ = {255, 255, 255, 255};
-    ++version_;
+    version_ = NextContentVersion();
     return;
   }
   const int res = std::clamp(_resolution, 8, 1024);
@@ -156,7 +157,7 @@ void Sprite::Draw() const {
       o[0] = o[1] = o[2] = g;
       o[3] = static_cast<uint8_t>(std::lround(255 * a));
     }
-  ++version_;
+  version_ = NextContentVersion();
 }
 
 }  // namespace platform

@@ -25,7 +25,10 @@ void RopePinBatch::AddConstraint(int solverIndex, RopeCollider* collider, const 
   pins_.push_back(std::move(p));
 }
 
-void Rope::Awake() { FindSolver(); }
+void Rope::Awake() {
+  if (World* w = world()) RopeWorld::Of(*w).AddRope(this);
+  FindSolver();
+}
 
 void Rope::FindSolver() {
   if (!solver_) solver_ = Ref<RopeSolver>(GetComponentInParent<RopeSolver>(true));
@@ -46,7 +49,11 @@ void Rope::OnDisable() {
   }
 }
 
-void Rope::OnDestroy() { Unload(); }
+void Rope::OnDestroy() {
+  if (World* w = world())
+    if (auto* m = w->GetModule<RopeWorld>()) m->RemoveRope(this);
+  Unload();
+}
 
 void Rope::Unload() {
   if (loaded_ && solver_) {

@@ -102,6 +102,78 @@ RopeSection SectionAt(const std::vector<RopeSection>& sections, float mu) {
   return s;
 }
 
+RopeSection SmoothEndSection(const std::vector<Vec3>& points, const std::vector<float>& radii,
+                             const std::vector<Color>& colors, int subdivisions) {
+  // The sections of SmoothSections one at a time, with the same arithmetic in the same order. The
+  // end lies between the first section whose length along the curve is the whole length and the one
+  // before it (the lengths after it add nothing), or at the last section of a curve of no length.
+  const size_t n = points.size();
+  if (n == 0) return RopeSection{};
+  auto radius = [&](size_t i) { return i < radii.size() ? radii[i] : 0.f; };
+  auto color = [&](size_t i) { return i < colors.size() ? colors[i] : Color::white(); };
+  if (n == 1) {
+    RopeSection s;
+    s.position = points[0];
+    s.thickness = radius(0);
+    s.color = color(0);
+    s.mu = 0;
+    return s;
+  }
+  const int sub = std::max(1, subdivisions);
+  auto at = [&](long i) {
+    if (i < 0) return 2.f * points[0] - points[1];
+    if (i >= static_cast<long>(n)) return 2.f * points[n - 1] - points[n - 2];
+    return points[static_cast<size_t>(i)];
+  };
+  RopeSection prev, last, before, after;
+  float total = 0, beforeLength = 0;
+  bool any = false, grew = false;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vec3 p0 = at(static_cast<long>(i) - 1), p1 = at(static_cast<long>(i)), p2 = at(static_cast<long>(i) + 1),
+               p3 = at(static_cast<long>(i) + 2);
+    const int count = (i + 2 == n) ? sub + 1 : sub;
+    for (int k = 0; k < count; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(sub);
+      const float t2 = t * t, t3 = t2 * t;
+      RopeSection s;
+      s.position = 0.5f * (2.f * p1 + (-p0 + p2) * t + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * t2 +
+                           (-p0 + 3.f * p1 - 3.f * p2 + p3) * t3);
+      Vec3 d = 0.5f * ((-p0 + p2) + 2.f * (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * t +
+                       3.f * (-p0 + 3.f * p1 - 3.f * p2 + p3) * t2);
+      if (glm::length(d) < 1e-7f) d = p2 - p1;
+      s.tangent = glm::length(d) > 1e-7f ? glm::normalize(d) : (!any ? axis::forward : prev.tangent);
+      s.thickness = radius(i) + (radius(i + 1) - radius(i)) * t;
+      s.color = Color::Lerp(color(i), color(i + 1), t);
+      const float was = total;
+      if (any) total += glm::length(s.position - prev.position);
+      s.mu = total;
+      if (!any) {
+        s.normal = AnyPerpendicular(s.tangent);
+      } else {
+        Vec3 nrm = prev.normal - s.tangent * glm::dot(prev.normal, s.tangent);
+        s.normal = glm::length(nrm) > 1e-5f ? glm::normalize(nrm) : AnyPerpendicular(s.tangent);
+      }
+      s.binormal = glm::cross(s.tangent, s.normal);
+      if (any && total != was) {
+        before = prev;
+        beforeLength = was;
+        after = s;
+        grew = true;
+      }
+      prev = s;
+      any = true;
+    }
+  }
+  last = prev;
+  if (!(total > 0) || !grew) {
+    last.mu = total > 0 ? last.mu / total : 0.f;
+    return SectionAt({last}, 1);
+  }
+  before.mu = beforeLength / total;
+  after.mu = after.mu / total;
+  return SectionAt({before, after}, 1);
+}
+
 namespace detail {
 // The rope's particles in order, in the rope object's local frame.
 void RopePoints(const Rope& rope, std::vector<Vec3>& points, std::vector<float>& radii, std::vector<Color>& colors) {
@@ -134,6 +206,13 @@ void RopePathSmoother::Rebuild() {
 RopeSection RopePathSmoother::GetSectionAt(float mu) {
   Rebuild();
   return SectionAt(sections_, mu);
+}
+
+RopeSection RopePathSmoother::GetEndSection() {
+  Rope* rope = GetComponent<Rope>();
+  if (!rope) return RopeSection{};
+  detail::RopePoints(*rope, points_, radii_, colors_);
+  return SmoothEndSection(points_, radii_, colors_, subdivisions);
 }
 
 void RopePathSmoother::Reflect(TypeBuilder<RopePathSmoother>& b) {

@@ -1,6 +1,7 @@
 #include "platform/rope/solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -206,15 +207,20 @@ struct RopeSolver::Scratch {
   // (w / (wa + wb + alpha)), and the lengths it keeps.
   struct Links {
     std::vector<float> kA, kB, rest, invRest;
+    // The inverse masses and compliance the shares were worked out from: the same ones next step
+    // give the same shares, without the divisions.
+    std::vector<float> wA, wB;
+    float alpha = 0;
     float keep = 1;
     size_t count = 0;
     ropekernels::LinkTerms terms() const {
       return {kA.data(), kB.data(), rest.data(), invRest.data(), keep, count, Padded(count)};
     }
-    // Up to a whole number of vector widths, the tail doing nothing (no share of any correction).
+    // Up to a whole number of vector widths, the tail doing nothing (no share of any correction;
+    // no masses and no length give exactly that).
     void resize(size_t n) {
       count = n;
-      for (auto* v : {&kA, &kB, &rest, &invRest}) {
+      for (auto* v : {&kA, &kB, &rest, &invRest, &wA, &wB}) {
         v->resize(Padded(n));
         std::fill(v->begin() + static_cast<std::ptrdiff_t>(n), v->end(), 0.f);
       }
@@ -409,18 +415,27 @@ struct RopeSolver::Impl {
       c.links[0].resize(m / 2);
       c.links[1].resize(m > 0 ? (m - 1) / 2 : 0);
       c.links[0].keep = c.links[1].keep = keep;
+      auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+      const bool sameAlpha[2] = {same(c.links[0].alpha, alpha), same(c.links[1].alpha, alpha)};
+      c.links[0].alpha = c.links[1].alpha = alpha;
       for (size_t e = 0; e < els.size(); ++e) {
         Scratch::Links& l = c.links[e & 1];
         const size_t j = e >> 1;
         const float wa = w[static_cast<size_t>(els[e].particle1)],
                     wb = w[static_cast<size_t>(els[e].particle2)];
-        const float wsum = wa + wb;
         const float rest = els[e].restLength;
-        const bool on = wsum > 0;
-        l.kA[j] = on ? wa / (wsum + alpha) : 0.f;
-        l.kB[j] = on ? wb / (wsum + alpha) : 0.f;
-        l.rest[j] = rest;
-        l.invRest[j] = rest > 0 ? 1.f / rest : 0.f;
+        if (!sameAlpha[e & 1] || !same(l.wA[j], wa) || !same(l.wB[j], wb)) {
+          const float wsum = wa + wb;
+          const bool on = wsum > 0;
+          l.kA[j] = on ? wa / (wsum + alpha) : 0.f;
+          l.kB[j] = on ? wb / (wsum + alpha) : 0.f;
+          l.wA[j] = wa;
+          l.wB[j] = wb;
+        }
+        if (!same(l.rest[j], rest)) {
+          l.rest[j] = rest;
+          l.invRest[j] = rest > 0 ? 1.f / rest : 0.f;
+        }
       }
     }
     // Mark the rope particles, then gather the loose active ones.
@@ -733,7 +748,11 @@ void RopeSolver::Step(float dt) {
   if (!(dt > 0)) return;
   try {
     OnBeginStep.Invoke(dt);
-    for (Rope* r : std::vector<Rope*>(ropes_)) r->OnBeginStep.Invoke(dt);
+    // On a snapshot (a handler may take ropes out), taken only when some rope has handlers.
+    bool heard = false;
+    for (Rope* r : ropes_) heard = heard || !r->OnBeginStep.empty();
+    if (heard)
+      for (Rope* r : std::vector<Rope*>(ropes_)) r->OnBeginStep.Invoke(dt);
   } catch (const std::exception& e) {
     Log::Error(std::string("RopeSolver.OnBeginStep: ") + e.what());
   }
@@ -806,5 +825,9 @@ void RopeWorld::AddCollider(RopeCollider* c) {
 void RopeWorld::RemoveCollider(RopeCollider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
+void RopeWorld::AddRope(Rope* r) {
+  if (std::find(ropes_.begin(), ropes_.end(), r) == ropes_.end()) ropes_.push_back(r);
+}
+void RopeWorld::RemoveRope(Rope* r) { ropes_.erase(std::remove(ropes_.begin(), ropes_.end(), r), ropes_.end()); }
 
 }  // namespace platform

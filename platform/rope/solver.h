@@ -109,10 +109,16 @@ class RopeWorld : public WorldModule {
   void AddCollider(RopeCollider* c);
   void RemoveCollider(RopeCollider* c);
   const std::vector<RopeCollider*>& colliders() const { return colliders_; }
+  // Every rope of the world from its Awake to its OnDestroy, active or not, in the order they woke:
+  // who needs them each frame need not walk the scene.
+  void AddRope(Rope* r);
+  void RemoveRope(Rope* r);
+  const std::vector<Rope*>& ropes() const { return ropes_; }
 
  private:
   std::vector<RopeSolver*> solvers_;
   std::vector<RopeCollider*> colliders_;
+  std::vector<Rope*> ropes_;
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/world.h"
 
@@ -15,6 +17,8 @@ struct State {
   int64_t closed = 0;
   FrameStats::Scope* innermost = nullptr;
   std::unordered_map<std::type_index, FrameSystem> modules;
+  // The answers of SystemOf by type, found without hashing the type's name each frame.
+  std::vector<std::pair<const std::type_info*, FrameSystem>> seen;
 };
 State& S() {
   static State s;
@@ -67,13 +71,21 @@ double FrameStats::LastTotal() {
 
 int64_t FrameStats::closedFrames() { return S().closed; }
 
-void FrameStats::NameModuleType(std::type_index type, FrameSystem system) { S().modules[type] = system; }
+void FrameStats::NameModuleType(std::type_index type, FrameSystem system) {
+  S().modules[type] = system;
+  S().seen.clear();
+}
 
 FrameSystem FrameStats::SystemOf(const WorldModule& module) {
-  const auto& m = S().modules;
-  if (m.empty()) return FrameSystem::Other;
-  auto it = m.find(typeid(module));
-  return it == m.end() ? FrameSystem::Other : it->second;
+  State& s = S();
+  if (s.modules.empty()) return FrameSystem::Other;
+  const std::type_info* type = &typeid(module);
+  for (const auto& [t, system] : s.seen)
+    if (t == type) return system;
+  auto it = s.modules.find(*type);
+  const FrameSystem system = it == s.modules.end() ? FrameSystem::Other : it->second;
+  s.seen.emplace_back(type, system);
+  return system;
 }
 
 FrameStats::Scope::Scope(FrameSystem system) : system_(system), outer_(S().innermost), resumed_(Now()) {
@@ -89,12 +101,21 @@ FrameStats::Scope::~Scope() {
   if (outer_) outer_->resumed_ = now;
 }
 
+void FrameStats::Scope::Switch(FrameSystem system) {
+  if (system == system_) return;
+  const int64_t now = Now();
+  Book(system_, now - resumed_);
+  system_ = system;
+  resumed_ = now;
+}
+
 void FrameStats::Reset() {
   State& s = S();
   s.current.fill(0);
   s.last.fill(0);
   s.closed = 0;
   s.modules.clear();
+  s.seen.clear();
 }
 
 }  // namespace platform

@@ -43,6 +43,9 @@ class FrameStats {
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
+    // Books the time so far and goes on for another system: one reading of the clock where a
+    // scope closed and another opened would take two.
+    void Switch(FrameSystem system);
 
    private:
     FrameSystem system_;

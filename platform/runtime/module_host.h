@@ -56,6 +56,8 @@ class ModuleHost {
     return out;
   }
   void Clear() { modules_.clear(); }
+  size_t size() const { return modules_.size(); }
+  WorldModule* at(size_t i) const { return modules_[i].get(); }
 
  private:
   void Sort();

@@ -63,26 +63,24 @@ class SceneObject final : public Object {
   }
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {
-    for (Transform* t = transform_; t; t = t->parent()) {
-      SceneObject* o = t->sceneObject();
-      if (!includeInactive && !o->activeInHierarchy()) continue;
-      if (auto* p = o->GetComponent<T>()) return p;
-    }
+    // Objects below the topmost inactive one on the way up are inactive too.
+    Transform* from = transform_;
+    if (!includeInactive)
+      for (Transform* t = transform_; t; t = t->parent())
+        if (!t->sceneObject()->activeSelf_) from = t->parent();
+    for (Transform* t = from; t; t = t->parent())
+      if (auto* p = t->sceneObject()->GetComponent<T>()) return p;
     return nullptr;
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (auto* p = GetComponent<T>()) return p;
-    for (Transform* c : transform_->children())
-      if (auto* p = c->sceneObject()->GetComponentInChildren<T>(includeInactive)) return p;
-    return nullptr;
+    return FirstInSubtree<T>(includeInactive);
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
-    GetComponents(out);
-    for (Transform* c : transform_->children()) c->sceneObject()->GetComponentsInChildren(out, includeInactive);
+    CollectInSubtree(out, includeInactive);
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -111,6 +109,26 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  // The walks below an object found active: a child is active when it is itself, so the way up to
+  // the root is not taken again at every object.
+  template <class T>
+  T* FirstInSubtree(bool includeInactive) const {
+    if (auto* p = GetComponent<T>()) return p;
+    for (Transform* c : transform_->children()) {
+      const SceneObject* o = c->sceneObject();
+      if (includeInactive || o->activeSelf_)
+        if (auto* p = o->FirstInSubtree<T>(includeInactive)) return p;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void CollectInSubtree(std::vector<T*>& out, bool includeInactive) const {
+    GetComponents(out);
+    for (Transform* c : transform_->children()) {
+      const SceneObject* o = c->sceneObject();
+      if (includeInactive || o->activeSelf_) o->CollectInSubtree(out, includeInactive);
+    }
+  }
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   World* world_ = nullptr;

@@ -504,6 +504,36 @@ void World::ProcessDestroys() {
                              [this](Component* c) { DestroyComponentNow(c); });
 }
 
+namespace {
+// One hook over the modules there are when it starts (a hook may add a module, which waits for
+// the next hook), each booked to its module's system: one scope switched from system to system
+// rather than one per module, and no copy on the heap for a usual number of modules.
+template <class Hook>
+void RunModuleHook(const ModuleHost& host, Hook&& hook) {
+  constexpr size_t kInline = 32;
+  const size_t n = host.size();
+  if (n > kInline) {
+    for (WorldModule* m : host.Snapshot()) {
+      FrameStats::Scope cost(*m);
+      hook(*m);
+    }
+    return;
+  }
+  WorldModule* list[kInline];
+  FrameSystem system[kInline];
+  for (size_t i = 0; i < n; ++i) {
+    list[i] = host.at(i);
+    system[i] = FrameStats::SystemOf(*list[i]);
+  }
+  if (n == 0) return;
+  FrameStats::Scope cost(system[0]);
+  for (size_t i = 0; i < n; ++i) {
+    cost.Switch(system[i]);
+    hook(*list[i]);
+  }
+}
+}  // namespace
+
 void World::Step(float unscaledDt) {
   FrameStats::BeginFrame();
   FrameStats::Scope gameCost(FrameSystem::Game);  // module hooks below book to their own systems
@@ -518,7 +548,7 @@ void World::Step(float unscaledDt) {
   t.unscaledTime += unscaledDt;
   ++t.frameCount;
 
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnFrameStart(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnFrameStart(); });
   RunPendingStarts();
 
   if (t.fixedDeltaTime > 0) {
@@ -528,7 +558,7 @@ void World::Step(float unscaledDt) {
       t.fixedAccumulator -= t.fixedDeltaTime;
       t.inFixedStep = true;
       RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
-      for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnPhysicsStep(t.fixedDeltaTime); }
+      RunModuleHook(modules_, [&t](WorldModule& m) { m.OnPhysicsStep(t.fixedDeltaTime); });
       ++physicsSteps_;
       t.fixedTime += t.fixedDeltaTime;
       scheduler_.ResumeRoutines(WaitKind::PhysicsStep, physicsSteps_);
@@ -542,18 +572,18 @@ void World::Step(float unscaledDt) {
   RunCallbacks(1, &Component::Update, "Update");
   scheduler_.RunInvokes();
   scheduler_.ResumeRoutines(WaitKind::Frame, physicsSteps_);
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnAfterUpdate(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnAfterUpdate(); });
   RunCallbacks(2, &Component::LateUpdate, "LateUpdate");
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnLateUpdate(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnLateUpdate(); });
   CompactLists();
 
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIBegin(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnGUIBegin(); });
   RunGUICallbacks();
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnGUIEnd(); }
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnRender(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnGUIEnd(); });
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnRender(); });
 
   ProcessDestroys();
-  for (WorldModule* m : Modules()) { FrameStats::Scope cost(*m); m->OnEndOfFrame(); }
+  RunModuleHook(modules_, [](WorldModule& m) { m.OnEndOfFrame(); });
   CompactLists();
   inFrame_ = false;
 

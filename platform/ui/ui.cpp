@@ -44,10 +44,16 @@ Vec2 AlignFactor(TextAlignment a) {
 }
 
 // Pre-order walk of active objects under `o`.
+// Below an object found active, a child is active when it is itself: the way up to the root is
+// taken once, not at every object.
+void WalkActive(SceneObject* o, const std::function<void(SceneObject*)>& f) {
+  f(o);
+  for (Transform* c : o->transform()->children())
+    if (c->sceneObject()->activeSelf() && o->activeSelf()) WalkActive(c->sceneObject(), f);
+}
 void Walk(SceneObject* o, const std::function<void(SceneObject*)>& f) {
   if (!o->activeInHierarchy()) return;
-  f(o);
-  for (Transform* c : o->transform()->children()) Walk(c->sceneObject(), f);
+  WalkActive(o, f);
 }
 }  // namespace
 

@@ -31,6 +31,11 @@ layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in mat3 iNormal;
 layout(location = 10) in vec4 aColor;
+#ifdef REGION
+// The part of the receiver that a shadow can reach; the rest of it is drawn without the lookup.
+layout(location = 11) in vec3 iLo;
+layout(location = 12) in vec3 iHi;
+#endif
 uniform mat4 uVP;
 uniform mat4 uLightVP;
 out vec3 vNormal;
@@ -50,6 +55,14 @@ void main() {
   // A level flat surface has one normal: its light is the same at every vertex and pixel.
   float ndl = max(dot(normalize(vNormal), -uLightDir), 0.0);
   vColor.rgb *= uAmbient + uLightColor * ndl;
+#endif
+#ifdef REGION
+  gl_ClipDistance[0] = world.x - iLo.x;
+  gl_ClipDistance[1] = iHi.x - world.x;
+  gl_ClipDistance[2] = world.y - iLo.y;
+  gl_ClipDistance[3] = iHi.y - world.y;
+  gl_ClipDistance[4] = world.z - iLo.z;
+  gl_ClipDistance[5] = iHi.z - world.z;
 #endif
   gl_Position = uVP * world;
 }
@@ -97,11 +110,14 @@ void main() {
 )";
 
 // Lit program variants by lighting flags (LitFlags): 0 lit, 1 lit with shadows, 2 unlit,
-// 3 lit per vertex (level flat surfaces, whose light is one value).
-constexpr int kLitVariants = 4;
+// 3 lit per vertex (level flat surfaces, whose light is one value), 4 lit with shadows inside
+// each instance's box alone.
+constexpr int kLitVariants = 5;
+constexpr int kRegionVariant = 4;
 const char* kVariantDefines[kLitVariants] = {"#version 330 core\n", "#version 330 core\n#define SHADOWS 1\n",
                                              "#version 330 core\n#define UNLIT 1\n",
-                                             "#version 330 core\n#define VERTEX_LIT 1\n"};
+                                             "#version 330 core\n#define VERTEX_LIT 1\n",
+                                             "#version 330 core\n#define SHADOWS 1\n#define REGION 1\n"};
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -203,11 +219,13 @@ struct GPUMesh {
   int64_t lastUsed = 0;
 };
 
-// Per-instance data of the mesh shader: model matrix, colour, normal matrix.
+// Per-instance data of the mesh shader: model matrix, colour, normal matrix, and the world box
+// that the shadow lookup is kept to.
 struct Instance {
   float model[16];
   float color[4];
   float normal[9];
+  float lo[3], hi[3];
 };
 constexpr GLsizei kInstanceStride = sizeof(Instance);
 
@@ -288,12 +306,30 @@ struct GLRenderer::Impl {
     const size_t i = static_cast<size_t>(d - flatBase);
     if (flatBase && d >= flatBase && i < casterMark.size()) casterMark[i] = 1;
   }
-  // Receivers that look the shadow map up, the same way.
+  // Receivers that look the shadow map up, the same way: 1 all over, 2 only inside their
+  // `region` (drawn a second time there, see OpaquePass).
   std::vector<char> lookup;
+  std::vector<Bounds> region;
   const MeshDraw* lookupBase = nullptr;
-  bool LooksUp(const MeshDraw* d) const {
+  char Lookup(const MeshDraw* d) const {
     const size_t i = static_cast<size_t>(d - lookupBase);
-    return lookupBase && d >= lookupBase && i < lookup.size() && lookup[i];
+    return lookupBase && d >= lookupBase && i < lookup.size() ? lookup[i] : 0;
+  }
+  bool LooksUp(const MeshDraw* d) const { return Lookup(d) == 1; }
+  bool regionPass = false;
+  // Meshes whose every triangle has one normal at its three corners (boxes): their light is
+  // one value per face, the same per vertex as per pixel. By mesh, found again every frame (a
+  // mesh let go and another made at its address must not inherit the answer).
+  std::unordered_map<const Mesh*, std::pair<int64_t, bool>> faceted;
+  bool Faceted(const Mesh& m) {
+    auto& f = faceted[&m];
+    if (f.first == frame) return f.second;
+    const auto& n = m.normals();
+    const auto& t = m.triangles();
+    bool flat = n.size() == m.vertices().size();
+    for (size_t i = 0; flat && i + 2 < t.size(); i += 3) flat = n[t[i]] == n[t[i + 1]] && n[t[i]] == n[t[i + 2]];
+    f = {frame, flat};
+    return flat;
   }
   bool IsFlat(const MeshDraw* d) const {
     const size_t i = static_cast<size_t>(d - flatBase);
@@ -399,7 +435,8 @@ struct GLRenderer::Impl {
     } else {
       glDisableVertexAttribArray(kColorAttrib);
     }
-    for (GLuint a = 2; a <= 9; ++a) {
+    for (GLuint a = 2; a <= 12; ++a) {
+      if (a == kColorAttrib) continue;
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
@@ -420,6 +457,8 @@ struct GLRenderer::Impl {
     for (GLuint c = 0; c < 3; ++c)
       glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, kInstanceStride,
                             reinterpret_cast<void*>(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + offsetof(Instance, lo)));
+    glVertexAttribPointer(12, 3, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + offsetof(Instance, hi)));
   }
 
   void UploadInstances() {
@@ -468,6 +507,7 @@ struct GLRenderer::Impl {
         ++it;
       }
     }
+    std::erase_if(faceted, [this](const auto& f) { return frame - f.second.first > 120; });
     for (auto it = textures.begin(); it != textures.end();) {
       if (frame - it->second.lastUsed > 120) {
         glDeleteTextures(1, &it->second.id);
@@ -570,9 +610,13 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
   const bool shadowsOn = I.shadows;
   auto flags = [&I, lit, shadowsOn, sort](const MeshDraw* d) {
     if (!lit) return 0;
+    if (I.regionPass) return kRegionVariant;
     // Flat receivers of the opaque pass take their shadows from the planar pass.
     if (sort && I.IsFlat(d)) return d->unlit ? 2 : 3;
-    return LitFlags(*d, shadowsOn && I.LooksUp(d));
+    const int f = LitFlags(*d, shadowsOn && I.LooksUp(d));
+    // Opaque faceted meshes without the shadow lookup are lit per vertex (back faces are culled,
+    // so the per-pixel turn of the normal never applies).
+    return f == 0 && sort && I.Faceted(*d->mesh) ? 3 : f;
   };
   if (sort)
     std::sort(items.begin(), items.end(), [&](const MeshDraw* a, const MeshDraw* b) {
@@ -589,6 +633,12 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
     in.color[3] = d.color.a;
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
     std::memcpy(in.normal, &nm[0][0], sizeof in.normal);
+    if (I.regionPass) {
+      const Bounds& r = I.region[static_cast<size_t>(&d - I.lookupBase)];
+      const Vec3 lo = r.min(), hi = r.max();
+      std::memcpy(in.lo, &lo[0], sizeof in.lo);
+      std::memcpy(in.hi, &hi[0], sizeof in.hi);
+    }
   }
   I.UploadInstances();
   for (size_t i = 0; i < items.size();) {
@@ -726,15 +776,37 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
     return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
   };
   I.lookup.assign(n, 0);
+  I.region.assign(n, Bounds{});
   I.lookupBase = n ? list.meshes.data() : nullptr;
+  // Filtered taps and the caster's own edge reach a little past its swept box.
+  const Vec3 margin(4 * d / kShadowSize + 0.01f);
+  auto meet = [](const Bounds& a, const Bounds& b, Bounds& out) {
+    const Vec3 lo = glm::max(a.min(), b.min()), hi = glm::min(a.max(), b.max());
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+    out.SetMinMax(lo, hi);
+    return true;
+  };
   Vec2 lo(1e30f), hi(-1e30f);
   for (size_t r : receivers) {
     const MeshDraw& m = list.meshes[r];
     bool reached = !fromAbove;
-    for (size_t k = 0; k < casterIdx.size() && !reached; ++k)
-      reached = !(casterIdx[k] == r && m.convex) && overlap(swept[k], m.box);
+    Bounds reach;
+    for (size_t k = 0; k < casterIdx.size() && fromAbove; ++k) {
+      if ((casterIdx[k] == r && m.convex) || !overlap(swept[k], m.box)) continue;
+      Bounds part;
+      if (!meet(Bounds(swept[k].center, swept[k].size() + 2.f * margin), m.box, part)) continue;
+      if (reached) {
+        reach.Encapsulate(part);
+      } else {
+        reach = part;
+      }
+      reached = true;
+    }
     if (!reached) continue;
-    I.lookup[r] = 1;
+    // An opaque receiver that a shadow reaches only in part looks the map up only there.
+    const bool whole = !fromAbove || m.transparent || glm::all(glm::greaterThanEqual(reach.size(), 0.6f * m.box.size()));
+    I.lookup[r] = whole ? 1 : 2;
+    I.region[r] = Bounds(reach.center, reach.size() + 2.f * margin);
     const Vec3 blo = m.box.min(), bhi = m.box.max();
     for (int c = 0; c < 8; ++c) {
       const Vec3 p = Vec3(view0 * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
@@ -1024,6 +1096,22 @@ void GLRenderer::OpaquePass(std::vector<const MeshDraw*>& opaque) {
     if (InView(d->box, I.vp)) visible.push_back(d);
   stats_.meshes = static_cast<int>(visible.size());
   DrawMeshes(visible, true);
+  // Receivers that a shadow reaches in part: drawn unshadowed above, and again with the lookup
+  // where a shadow can fall, clipped to that box (a hair nearer, as clipping moves the depth).
+  std::vector<const MeshDraw*> parts;
+  for (const MeshDraw* d : visible)
+    if (I.Lookup(d) == 2 && !I.IsFlat(d)) parts.push_back(d);
+  if (parts.empty()) return;
+  for (int c = 0; c < 6; ++c) glEnable(GL_CLIP_DISTANCE0 + c);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.f, -1.f);
+  glDepthMask(GL_FALSE);
+  I.regionPass = true;
+  DrawMeshes(parts, true);
+  I.regionPass = false;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  for (int c = 0; c < 6; ++c) glDisable(GL_CLIP_DISTANCE0 + c);
 }
 
 // See-through meshes and ground sprites back to front, without writing depth.

@@ -87,6 +87,20 @@ TEST(RuntimeMesh, RebuildingWithFewerVerticesDropsStaleTrianglesAndBumpsTheVersi
   EXPECT_EQ(m->normals().size(), 3u);
 }
 
+TEST(RuntimeMesh, AMeshMadeAfterAnotherWasFreedNeverTakesItsVersion) {
+  // The renderer keeps GPU copies by address and version: a new mesh at a freed one's address
+  // with the old one's version would be drawn with the old one's buffers.
+  uint64_t first = 0;
+  {
+    auto a = Mesh::Box();
+    first = a->version();
+  }
+  auto b = Mesh::Box();
+  EXPECT_NE(b->version(), first);
+  auto c = Mesh::Box();
+  EXPECT_NE(c->version(), b->version());
+}
+
 struct BadTriangles {
   const char* name;
   std::vector<uint32_t> indices;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "tests/platform/rope/rope_fixture.h"
 
 using namespace platform;
@@ -41,6 +45,67 @@ TEST_F(RopeFixture, EndSectionFollowsTheLastParticles) {
   const RopeSection s = smoother->GetSectionAt(1);
   EXPECT_LT(glm::length(s.position - Vec3(solver->positions()[last])), 1e-4f);
   EXPECT_GT(s.tangent.y, 0.7f);
+}
+
+// The end section found without keeping the sections is the bit-for-bit same as the one read off
+// the kept sections: the hose's water jet sits there, and a replay must see it where it was.
+struct EndCase {
+  const char* name;
+  std::vector<Vec3> points;
+  int subdivisions;
+};
+class EndSection : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndSection, IsTheLastOfTheKeptSections) {
+  const EndCase& c = GetParam();
+  std::vector<float> radii;
+  std::vector<Color> colors;
+  for (size_t i = 0; i < c.points.size(); ++i) {
+    radii.push_back(0.05f + 0.01f * static_cast<float>(i));
+    colors.push_back(Color(0.1f * static_cast<float>(i), 0.5f, 1, 1));
+  }
+  std::vector<RopeSection> sections;
+  SmoothSections(c.points, radii, colors, c.subdivisions, sections);
+  const RopeSection want = SectionAt(sections, 1);
+  const RopeSection got = SmoothEndSection(c.points, radii, colors, c.subdivisions);
+  EXPECT_EQ(got.position, want.position);
+  EXPECT_EQ(got.tangent, want.tangent);
+  EXPECT_EQ(got.normal, want.normal);
+  EXPECT_EQ(got.binormal, want.binormal);
+  EXPECT_EQ(got.thickness, want.thickness);
+  EXPECT_EQ(got.color, want.color);
+  EXPECT_EQ(got.mu, want.mu);
+}
+
+std::vector<Vec3> Coil(int n) {
+  std::vector<Vec3> out;
+  for (int i = 0; i < n; ++i) {
+    const float a = 0.37f * static_cast<float>(i);
+    out.push_back(Vec3(std::cos(a), 0.05f * static_cast<float>(i), std::sin(a)));
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, EndSection,
+    ::testing::Values(EndCase{"none", {}, 4}, EndCase{"one", {Vec3(1, 2, 3)}, 4},
+                      EndCase{"two", {Vec3(0), Vec3(1, 0.5f, 0)}, 4}, EndCase{"coil", Coil(40), 4},
+                      EndCase{"coilUnsubdivided", Coil(40), 1},
+                      // The last particles on one spot: the end lies before the tail of no length.
+                      EndCase{"restingTail", {Vec3(0), Vec3(1, 0, 0), Vec3(2, 1, 0), Vec3(2, 1, 0), Vec3(2, 1, 0)}, 4},
+                      EndCase{"allOnOneSpot", {Vec3(1), Vec3(1), Vec3(1)}, 4},
+                      EndCase{"upright", {Vec3(0), Vec3(0, 1, 0), Vec3(0, 2, 0)}, 3}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+TEST_F(RopeFixture, EndSectionOfTheSmootherIsTheSectionAtOne) {
+  Lay(Vec3(0), Vec3(3, 0, 0));
+  auto order = rope->ParticlesInOrder();
+  solver->positions()[static_cast<size_t>(order.back())] += Vec4(0, 0.2f, 0.1f, 0);
+  const RopeSection fast = smoother->GetEndSection();
+  const RopeSection kept = smoother->GetSectionAt(1);
+  EXPECT_EQ(fast.position, kept.position);
+  EXPECT_EQ(fast.tangent, kept.tangent);
+  EXPECT_EQ(fast.binormal, kept.binormal);
 }
 
 TEST_F(RopeFixture, SectionsOfAnUnloadedRopeAreEmpty) {

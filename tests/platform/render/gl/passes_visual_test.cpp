@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/render/camera.h"
 #include "platform/render/debug_draw.h"
@@ -187,6 +189,22 @@ TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRe
   tw->Step();
   Draw();
   EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+}
+
+// The tall box's shadow reaches only the middle band of the low box's top: past it the top is
+// drawn without the map, and must look as it does with shadows off, with no seam where the
+// lookup stops.
+TEST_F(ShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) {
+  const float zs[] = {-0.95f, -0.85f, -0.75f, -0.65f, 0.65f, 0.75f, 0.85f, 0.95f};
+  auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
+  sun->_shadows = false;
+  Draw();
+  std::vector<int> off;
+  for (float z : zs) off.push_back(Brightness(AtWorld({0.4f, 0.5f, z})));
+  sun->_shadows = true;
+  Draw();
+  EXPECT_LT(Brightness(AtWorld({0.4f, 0.5f, 0})) + 60, off[0]) << "the shadow falls across the middle";
+  for (size_t i = 0; i < std::size(zs); ++i) EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, zs[i]})), off[i], 2) << "z " << zs[i];
 }
 
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
