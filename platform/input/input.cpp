@@ -96,6 +96,21 @@ InputState Input::Capture() {
   return st;
 }
 
+Input::Edges Input::CaptureEdges() {
+  Edges e;
+  e.pointerPressed = S().pressed;
+  e.pointerReleased = S().released;
+  e.keysPressed.assign(S().keysDown.begin(), S().keysDown.end());
+  return e;
+}
+
+void Input::AddEdges(const Edges& e) {
+  auto& s = S();
+  s.pressed = s.pressed || e.pointerPressed;
+  s.released = s.released || e.pointerReleased;
+  s.keysDown.insert(e.keysPressed.begin(), e.keysPressed.end());
+}
+
 void Input::Reset() {
   const uint64_t version = S().cursorVersion;
   S() = State{};

@@ -62,6 +62,17 @@ class Input {
   // Applies a whole state: pointer, held keys (others released), stick.
   static void Apply(const InputState& state);
   static InputState Capture();
+  // This frame's presses and releases beyond what the held states show: a pointer pressed and
+  // released (or released and pressed again) within one frame, keys tapped within one frame.
+  // A recording keeps them so that a replay sees every edge the session saw.
+  struct Edges {
+    bool pointerPressed = false, pointerReleased = false;
+    std::vector<std::string> keysPressed;
+    friend bool operator==(const Edges&, const Edges&) = default;
+  };
+  static Edges CaptureEdges();
+  // Adds edges to this frame's (after Apply; edges already there stay).
+  static void AddEdges(const Edges& edges);
   static void Reset();
 };
 

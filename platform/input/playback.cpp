@@ -57,6 +57,10 @@ Json ToJson(const RecordedFrame& f) {
   j["pointer"] = {s.pointer.x, s.pointer.y};
   if (!s.keys.empty()) j["keys"] = s.keys;
   if (s.gamepadStick != Vec2(0)) j["stick"] = {s.gamepadStick.x, s.gamepadStick.y};
+  // Edges only when there are some: a frame with none is the usual case.
+  if (f.edges.pointerPressed) j["pressed"] = true;
+  if (f.edges.pointerReleased) j["released"] = true;
+  if (!f.edges.keysPressed.empty()) j["keysPressed"] = f.edges.keysPressed;
   if (f.joystick) {
     j["joystick"] = {f.joystick->x, f.joystick->y};
     j["joystickDragging"] = f.joystickDragging;
@@ -73,6 +77,12 @@ RecordedFrame FromJson(const Json& j, const std::string& file, const std::string
   s.pointer = ReadVec2(j["pointer"], file, path + "/pointer");
   if (j.contains("keys")) s.keys = ReadKeys(j["keys"], file, path + "/keys");
   if (j.contains("stick")) s.gamepadStick = ReadVec2(j["stick"], file, path + "/stick");
+  for (const char* edge : {"pressed", "released"}) {
+    if (!j.contains(edge)) continue;
+    if (!j[edge].is_boolean()) throw AssetError(file, path + "/" + edge, "expected true or false");
+    (edge[0] == 'p' ? f.edges.pointerPressed : f.edges.pointerReleased) = j[edge].get<bool>();
+  }
+  if (j.contains("keysPressed")) f.edges.keysPressed = ReadKeys(j["keysPressed"], file, path + "/keysPressed");
   if (j.contains("joystick")) {
     f.joystick = ReadVec2(j["joystick"], file, path + "/joystick");
     if (j.contains("joystickDragging")) {
@@ -261,6 +271,8 @@ void InputPlayer::OnFrameStart() {
         if (nextChange_ < changes.size()) {
           const RecordedFrame& f = changes[nextChange_].second;
           Input::Apply(f.input);
+          // Frames of one change have the same edges: a frame with other edges starts a new change.
+          Input::AddEdges(f.edges);
           ApplyJoystick(f);
         }
       }
@@ -269,6 +281,7 @@ void InputPlayer::OnFrameStart() {
       // The window layer or a script has fed this frame already.
       RecordedFrame f;
       f.input = Input::Capture();
+      f.edges = Input::CaptureEdges();
       if (const Joystick* j = Joystick::instance(); j && j->isScripted()) {
         f.joystick = j->scriptedDirection();
         f.joystickDragging = j->scriptedDragging();

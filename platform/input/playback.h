@@ -39,6 +39,8 @@ struct InputScript {
 // What a played session fed at one frame: the devices, and the joystick when a script steered it.
 struct RecordedFrame {
   InputState input;
+  // The frame's presses and releases (a tap within one frame leaves no trace in `input`).
+  Input::Edges edges;
   // Set while a script steers the joystick directly.
   std::optional<Vec2> joystick;
   bool joystickDragging = false;

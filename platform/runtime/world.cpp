@@ -558,7 +558,7 @@ void World::Step(float unscaledDt) {
       t.fixedAccumulator -= t.fixedDeltaTime;
       t.inFixedStep = true;
       RunCallbacks(0, &Component::FixedUpdate, "FixedUpdate");
-      RunModuleHook(modules_, [&t](WorldModule& m) { m.OnPhysicsStep(t.fixedDeltaTime); });
+      RunModuleHook(modules_, [dt = t.fixedDeltaTime](WorldModule& m) { m.OnPhysicsStep(dt); });
       ++physicsSteps_;
       t.fixedTime += t.fixedDeltaTime;
       scheduler_.ResumeRoutines(WaitKind::PhysicsStep, physicsSteps_);

@@ -78,12 +78,12 @@ struct Replay : ::testing::Test {
   fs::path file() const { return dir.path() / "run.json"; }
 };
 
-// Disabled while it fails: since the hose is in the game, two replays agree with each other but
-// not with the recorded run (they part when the nozzle first flies, about frame 265 of level 1).
-// The fault is open; run it with --gtest_also_run_disabled_tests.
-TEST_F(Replay, DISABLED_ARecordedAutoplayRunReplaysTwiceToTheSameState) {
-  const auto rec = RunProgram(HeistExecutable(),
-                              {"--headless", "--autoplay", "--level", "1", "--levels", "1", "--record", file().string()});
+// The autoplayer lifts its finger and taps PLAY again within one frame: the recording must keep
+// that frame's press and release, or the replay starts the level a frame late and parts from it.
+// Seeded, so the recorded run is one the autoplayer wins (the replay takes the seed from the file).
+TEST_F(Replay, ARecordedAutoplayRunReplaysTwiceToTheSameState) {
+  const auto rec = RunProgram(HeistExecutable(), {"--headless", "--autoplay", "--level", "1", "--levels", "1", "--seed",
+                                                  "7", "--record", file().string()});
   ASSERT_EQ(rec.exitCode, 0) << rec.out << rec.err;
   const std::string hash = HashOf(rec.out);
   ASSERT_FALSE(hash.empty()) << rec.out;

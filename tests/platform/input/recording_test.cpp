@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
@@ -65,6 +67,9 @@ TEST_F(Recordings, UnreadableFilesAreOneErrorNamingTheFile) {
        "nested deeper"},
       {"a frame count past 64 bits", R"({"format":"heist-input","version":1,"frameCount":18446744073709551615,"changes":[]})",
        "expected a frame count"},
+      {"an edge that is not true or false",
+       R"({"format":"heist-input","version":1,"frameCount":1,"changes":[{"frame":0,"down":false,"pointer":[0,0],"pressed":1}]})",
+       "/changes/0/pressed: expected true or false"},
   };
   for (const Case& c : recordings) {
     SCOPED_TRACE(c.name);
@@ -74,6 +79,65 @@ TEST_F(Recordings, UnreadableFilesAreOneErrorNamingTheFile) {
     } catch (const AssetError& e) {
       EXPECT_EQ(e.file(), "r.json");
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A press and a release inside one frame leave the held state as it was; a replay that only had
+// the held states would lose the tap (or a lift and new press) that the session saw.
+TEST_F(Recordings, PressesAndReleasesWithinOneFrameReplayAsTheyHappened) {
+  // The frame's edges as the game reads them.
+  auto now = [] {
+    return std::string(Input::GetPointerDown() ? "pressed " : "") + (Input::GetPointerUp() ? "released " : "") +
+           (Input::GetKeyDown("space") ? "space" : "");
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> feed;  // frame 3 holds what the case is about
+  };
+  const Case cases[] = {
+      {"a tap inside one frame",
+       [](int i) {
+         if (i == 3) Input::SetPointer(true, {10, 10}), Input::SetPointer(false, {10, 10});
+       }},
+      {"a lift and a new press inside one frame",
+       [](int i) {
+         if (i == 1) Input::SetPointer(true, {10, 10});
+         if (i == 3) Input::SetPointer(false, {10, 10}), Input::SetPointer(true, {20, 20});
+         if (i == 5) Input::SetPointer(false, {20, 20});
+       }},
+      {"a key tapped inside one frame",
+       [](int i) {
+         if (i == 3) Input::SetKey("space", true), Input::SetKey("space", false);
+       }},
+      {"the same tap in two frames running",
+       [](int i) {
+         if (i == 3 || i == 4) Input::SetPointer(true, {10, 10}), Input::SetPointer(false, {10, 10});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input::Reset();
+    const auto file = dir.path() / "edges.json";
+    std::vector<std::string> live;
+    {
+      testkit::TestWorld tw;
+      InputPlayer* rec = tw->AddModule<InputPlayer>(InputPlayer::Mode::Record);
+      for (int i = 0; i < 8; ++i) {
+        Input::BeginFrame();
+        c.feed(i);
+        tw.Step();
+        live.push_back(now());
+      }
+      rec->recording().Save(file);
+    }
+    ASSERT_NE(live[3], "") << "the session saw the edge";
+    Input::Reset();
+    testkit::TestWorld tw;
+    tw->AddModule<InputPlayer>(InputRecording::Load(file));
+    for (int i = 0; i < 8; ++i) {
+      tw.Step();
+      EXPECT_EQ(now(), live[static_cast<size_t>(i)]) << "frame " << i;
     }
   }
 }
