@@ -162,7 +162,11 @@ void HosePoint::Detach() {
 
 CharacterController* HosePoint::CharacterOf(Collider& other) {
   if (other.isTrigger()) return nullptr;
-  return other.GetComponentInParent<CharacterController>();
+  CharacterController* ch = other.GetComponentInParent<CharacterController>();
+  // Only his body: the bundles on his back sit below him too, and one of them leaving the zone
+  // while he stands in it would cancel the pick-up for good.
+  if (ch && ch->_collider && ch->_collider.get() != &other) return nullptr;
+  return ch;
 }
 
 void HosePoint::StartPickUp() {

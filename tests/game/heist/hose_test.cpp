@@ -307,6 +307,23 @@ TEST_F(Nozzle, LeavingTheZoneCancelsThePickUpAndComingBackStartsItAfresh) {
   EXPECT_TRUE(ch->hoseAttached());
 }
 
+TEST_F(Nozzle, ABundleOnHisBackLeavingTheZoneDoesNotCancelThePickUp) {
+  ch->Shock(0.1f, Vec3(1, 0, 0));
+  ch->_animationController->GotUp();
+  tw.Step(3);
+  ASSERT_TRUE(nozzle->isDetached());
+  SceneObject* bundle = tw.Create("Bundle", ch->transform());
+  Collider* bundleBox = bundle->AddComponent<BoxCollider>();
+  nozzle->OnTriggerEnter(*bundleBox);
+  EXPECT_FALSE(nozzle->isPickingUp()) << "a bundle is not the robber";
+  nozzle->OnTriggerEnter(SolidOf(ch));
+  EXPECT_TRUE(nozzle->isPickingUp());
+  nozzle->OnTriggerExit(*bundleBox);
+  EXPECT_TRUE(nozzle->isPickingUp()) << "he is still there";
+  tw.StepSeconds(nozzle->_pickUpDelay + nozzle->_attachTime + 0.1f);
+  EXPECT_TRUE(ch->hoseAttached());
+}
+
 TEST_F(Street, ALengthPickupTouchedByTheRobberAnnouncesItsLengthAndGoes) {
   std::vector<float> heard;
   auto id = LengthIncreaser::OnIncreased.Add([&](float l) { heard.push_back(l); });
