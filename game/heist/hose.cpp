@@ -86,6 +86,18 @@ void Hose::Init(Transform* startPoint, platform::RopeCollider* startRopeCollider
   StartRoutine(GenerateBlueprint(Ref<Transform>(_hosePoint->transform())));
 }
 
+int32_t Hose::PoolSizeFor(float laidLength) const {
+  // The longest hose this level can ask for: its maximum, and what every length pickup lying in it adds.
+  float longest = _maxLength;
+  if (const platform::World* w = world())
+    for (const LengthIncreaser* pickup : w->FindAll<LengthIncreaser>(true))
+      if (pickup->_length > 0 && std::isfinite(pickup->_length)) longest += pickup->_length;
+  if (!(_resolution > 0) || !std::isfinite(longest)) return _particlePoolSize;
+  // The cursor grows the rope one spacing per spare particle and keeps at most its own element part-grown.
+  const double spare = std::ceil(std::max(0.0, double(longest) - double(laidLength)) / _resolution - 1e-4) + 2;
+  return static_cast<int32_t>(std::min<double>(spare, std::numeric_limits<int32_t>::max()));
+}
+
 Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   _blueprint = std::make_shared<platform::RopeBlueprint>(0.1f, _resolution, _particlePoolSize);
   if (!target || !_startPoint) co_return;
@@ -94,6 +106,8 @@ Routine Hose::GenerateBlueprint(Ref<Transform> target) {
   const Vec3 end = self->InverseTransformPoint(target->position());
   const float distance = glm::length(end - start);
   const Vec3 dir = distance > 0 ? (end - start) / distance : Vec3(1, 0, 0);
+  // The pool fits the longest hose the level allows, whatever the authored count.
+  _blueprint->pooledParticles = PoolSizeFor(distance);
   if (distance > _maxLength) {
     // Nothing is laid; say why, since the level cannot be played with its nozzle out of reach.
     const auto* level = PlayedLevel::current();

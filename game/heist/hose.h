@@ -42,6 +42,9 @@ class Hose : public platform::Component {
   void ChangeLength();
   // The length control's decision for a stretch (current / rest length), as ChangeLength takes it.
   void ChangeLengthFor(float stretch);
+  // Spare particles the blueprint of a hose laid `laidLength` long needs to reach the longest
+  // length the level allows (_maxLength plus the level's length pickups).
+  int32_t PoolSizeFor(float laidLength) const;
   void RollUp();
   void OnAttach(IBlowable* blowableObject);
   void OnDetach();

@@ -28,13 +28,32 @@ float RopeCursor::ChangeLength(float newLength) {
   const float eps = 1e-3f * spacing;
   float delta = newLength - rope->restLength();
   int e = CursorElement(*rope);
-  // Growing: lengthen the cursor element up to the spacing, then split it around a spare particle.
+  // Growing: lengthen the cursor element up to the spacing, then the part-grown element nearest to it
+  // (one left behind where the cursor was before the rope grew or shrank, or a short one of the
+  // blueprint), and only then split the cursor element around a spare particle. So a split finds
+  // every element full, and a rope of length L never holds more than L / spacing + 2 particles.
+  auto partNearest = [&](int from) {
+    const int n = static_cast<int>(rope->elements().size());
+    auto part = [&](int i) { return i >= 0 && i < n && rope->elements()[static_cast<size_t>(i)].restLength < spacing - eps; };
+    for (int d = 1; d < n; ++d) {
+      if (part(from - d)) return from - d;
+      if (part(from + d)) return from + d;
+    }
+    return -1;
+  };
   while (delta > eps) {
     const float rest = rope->elements()[static_cast<size_t>(e)].restLength;
     const float grow = std::min(delta, std::max(0.f, spacing - rest));
     rope->SetRestLength(e, rest + grow);
     delta -= grow;
     if (delta <= eps) break;
+    if (const int p = partNearest(e); p >= 0) {
+      const float r = rope->elements()[static_cast<size_t>(p)].restLength;
+      const float g = std::min(delta, spacing - r);
+      rope->SetRestLength(p, r + g);
+      delta -= g;
+      continue;
+    }
     if (!rope->SplitElement(e)) {
       if (!warnedDry_) {
         Log::Warning("RopeCursor on " + sceneObject()->name() + ": the rope's particle pool is empty; its length stops at " +

@@ -1,6 +1,8 @@
 // The hose laid from a start point to the nozzle in the robber's hand, its length control, roll-up,
 // the nozzle's situations and the hydrant.
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "game/heist/hose.h"
 #include "game/heist/hose_point.h"
@@ -222,6 +224,34 @@ TEST_F(Hosed, TheJetFallsBackToItsRestingRateWhenThePumpStops) {
   tw.Step(2);
   EXPECT_EQ(jet->rateOverTime(), 0.f) << "the jet stops with the pump";
 }
+
+// Pulled out as far as the level lets it (its maximum, plus what the length pickups lying in the
+// level announce), the hose still has spare particles: its rest length reaches the end.
+struct LongestHose : Hosed, ::testing::WithParamInterface<std::pair<float, std::vector<float>>> {};
+
+TEST_P(LongestHose, HasParticlesToTheEnd) {
+  const auto& [maxLength, pickups] = GetParam();
+  hose->_maxLength = maxLength;
+  float bonus = 0;
+  for (float l : pickups) {
+    tw.Create("Length Pickup")->AddComponent<LengthIncreaser>()->_length = l;
+    bonus += l;
+  }
+  Lay();
+  StartLevel();
+  for (int i = 0; i < 100 && hose->curLength() < maxLength; ++i) hose->ChangeLengthFor(1.5f);
+  ASSERT_FLOAT_EQ(hose->curLength(), maxLength);
+  ASSERT_TRUE(tw.StepUntil([&] { return hose->changeStatus() == Hose::ChangeStatus::Idle; }, 120));
+  EXPECT_NEAR(rope->restLength(), maxLength, 0.01f);
+  // What a pickup would add on top still finds particles.
+  EXPECT_NEAR(hose->_cursor->ChangeLength(maxLength + bonus), maxLength + bonus, 0.01f);
+  EXPECT_EQ(tw.log().Count(LogLevel::Warning), 0) << "the pool never ran dry";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongestHose,
+                         ::testing::Values(std::make_pair(50.f, std::vector<float>{}),
+                                           std::make_pair(12.f, std::vector<float>{}),
+                                           std::make_pair(30.f, std::vector<float>{3.f, 4.5f})));
 
 struct Nozzle : Hosed {
   Nozzle() {

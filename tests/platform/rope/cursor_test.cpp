@@ -74,6 +74,19 @@ TEST_F(RopeFixture, GrowingThenShrinkingComesBackToTheSameLength) {
   EXPECT_EQ(rope->elements().size(), 1u);
 }
 
+// Grown in small steps with the cursor away from the start, the element under the cursor changes
+// as the rope grows; part-grown elements left behind are filled before a spare particle is taken,
+// so the rope holds one particle per spacing (and the pool lasts as long as its particles say).
+TEST_F(RopeFixture, GrowingInSmallStepsTakesOneParticlePerSpacing) {
+  Lay(Vec3(0), Vec3(1.05f, 0, 0), 0.1f, 100);
+  cursor->cursorMu = 0.5f;
+  for (float l = 1.05f; l < 6.f; l += 0.037f) cursor->ChangeLength(l);
+  for (float l = 6.f; l > 3.f; l -= 0.29f) cursor->ChangeLength(l);
+  for (float l = 3.f; l < 8.f; l += 0.053f) cursor->ChangeLength(l);
+  EXPECT_NEAR(cursor->ChangeLength(8), 8.f, 1e-3f);
+  EXPECT_LE(rope->activeParticleCount(), static_cast<int>(8.f / 0.1f) + 2);
+}
+
 TEST_F(RopeFixture, DryPoolStopsAtTheLongestLengthWithOneWarning) {
   Lay(Vec3(0), Vec3(1, 0, 0), 0.1f, 5);
   // Five spares of 0.1 each on top of the 1 m laid.
