@@ -741,6 +741,17 @@ void Autoplayer::OnFrameStart() {
     return release();  // blowing; the Ref clears when it is gone
   }
 
+  // Long in the level with the way out open: whatever is left is not worth it, as a player who
+  // cannot get at the last bundles would judge.
+  if (now - s.startedAt > 150)
+    for (LeaveArea* a : root->GetComponentsInChildren<LeaveArea>())
+      if (a->isEnabled()) {
+        if (a->isPreparing()) return release();
+        s.goal = "leave";
+        go(a->transform()->position(), 0.3f);
+        return;
+      }
+
   // Loose bundles first, nearest along the streets.
   Money* nearestMoney = nullptr;
   float bestMoney = 1e9f;
