@@ -16,24 +16,28 @@ Vec3 AnyPerpendicular(const Vec3& t) {
   if (glm::length(n) < 1e-4f) n = axis::right - t * glm::dot(axis::right, t);
   return glm::normalize(n);
 }
-}  // namespace
 
-void SmoothSections(const std::vector<Vec3>& points, const std::vector<float>& radii, const std::vector<Color>& colors,
-                    int subdivisions, std::vector<RopeSection>& out) {
-  out.clear();
+float RadiusAt(const std::vector<float>& radii, size_t i) { return i < radii.size() ? radii[i] : 0.f; }
+Color ColorAt(const std::vector<Color>& colors, size_t i) { return i < colors.size() ? colors[i] : Color::white(); }
+
+// The one section of a rope of one particle.
+RopeSection LoneSection(const std::vector<Vec3>& points, const std::vector<float>& radii,
+                        const std::vector<Color>& colors) {
+  RopeSection s;
+  s.position = points[0];
+  s.thickness = RadiusAt(radii, 0);
+  s.color = ColorAt(colors, 0);
+  s.mu = 0;
+  return s;
+}
+
+// The Catmull-Rom sections through two or more points, `subdivisions` per segment and the end one,
+// with position, tangent, thickness and colour; `visit` sees them in order and gives each its frame
+// and length along the curve.
+template <class Visit>
+void CurveSections(const std::vector<Vec3>& points, const std::vector<float>& radii, const std::vector<Color>& colors,
+                   int subdivisions, Visit&& visit) {
   const size_t n = points.size();
-  if (n == 0) return;
-  auto radius = [&](size_t i) { return i < radii.size() ? radii[i] : 0.f; };
-  auto color = [&](size_t i) { return i < colors.size() ? colors[i] : Color::white(); };
-  if (n == 1) {
-    RopeSection s;
-    s.position = points[0];
-    s.thickness = radius(0);
-    s.color = color(0);
-    s.mu = 0;
-    out.push_back(s);
-    return;
-  }
   const int sub = std::max(1, subdivisions);
   auto at = [&](long i) {
     // Mirrored end points keep the curve's end tangents along the end segments.
@@ -41,7 +45,8 @@ void SmoothSections(const std::vector<Vec3>& points, const std::vector<float>& r
     if (i >= static_cast<long>(n)) return 2.f * points[n - 1] - points[n - 2];
     return points[static_cast<size_t>(i)];
   };
-  out.reserve((n - 1) * static_cast<size_t>(sub) + 1);
+  bool first = true;
+  Vec3 lastTangent = axis::forward;
   for (size_t i = 0; i + 1 < n; ++i) {
     const Vec3 p0 = at(static_cast<long>(i) - 1), p1 = at(static_cast<long>(i)), p2 = at(static_cast<long>(i) + 1),
                p3 = at(static_cast<long>(i) + 2);
@@ -55,12 +60,28 @@ void SmoothSections(const std::vector<Vec3>& points, const std::vector<float>& r
       Vec3 d = 0.5f * ((-p0 + p2) + 2.f * (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * t +
                        3.f * (-p0 + 3.f * p1 - 3.f * p2 + p3) * t2);
       if (glm::length(d) < 1e-7f) d = p2 - p1;
-      s.tangent = glm::length(d) > 1e-7f ? glm::normalize(d) : (out.empty() ? axis::forward : out.back().tangent);
-      s.thickness = radius(i) + (radius(i + 1) - radius(i)) * t;
-      s.color = Color::Lerp(color(i), color(i + 1), t);
-      out.push_back(s);
+      s.tangent = glm::length(d) > 1e-7f ? glm::normalize(d) : (first ? axis::forward : lastTangent);
+      s.thickness = RadiusAt(radii, i) + (RadiusAt(radii, i + 1) - RadiusAt(radii, i)) * t;
+      s.color = Color::Lerp(ColorAt(colors, i), ColorAt(colors, i + 1), t);
+      lastTangent = s.tangent;
+      first = false;
+      visit(s);
     }
   }
+}
+}  // namespace
+
+void SmoothSections(const std::vector<Vec3>& points, const std::vector<float>& radii, const std::vector<Color>& colors,
+                    int subdivisions, std::vector<RopeSection>& out) {
+  out.clear();
+  const size_t n = points.size();
+  if (n == 0) return;
+  if (n == 1) {
+    out.push_back(LoneSection(points, radii, colors));
+    return;
+  }
+  out.reserve((n - 1) * static_cast<size_t>(std::max(1, subdivisions)) + 1);
+  CurveSections(points, radii, colors, subdivisions, [&](const RopeSection& s) { out.push_back(s); });
   // Arc lengths and frames carried along without twist.
   float total = 0;
   for (size_t i = 0; i < out.size(); ++i) {
@@ -109,65 +130,33 @@ RopeSection SmoothEndSection(const std::vector<Vec3>& points, const std::vector<
   // before it (the lengths after it add nothing), or at the last section of a curve of no length.
   const size_t n = points.size();
   if (n == 0) return RopeSection{};
-  auto radius = [&](size_t i) { return i < radii.size() ? radii[i] : 0.f; };
-  auto color = [&](size_t i) { return i < colors.size() ? colors[i] : Color::white(); };
-  if (n == 1) {
-    RopeSection s;
-    s.position = points[0];
-    s.thickness = radius(0);
-    s.color = color(0);
-    s.mu = 0;
-    return s;
-  }
-  const int sub = std::max(1, subdivisions);
-  auto at = [&](long i) {
-    if (i < 0) return 2.f * points[0] - points[1];
-    if (i >= static_cast<long>(n)) return 2.f * points[n - 1] - points[n - 2];
-    return points[static_cast<size_t>(i)];
-  };
-  RopeSection prev, last, before, after;
+  if (n == 1) return LoneSection(points, radii, colors);
+  RopeSection prev, before, after;
   float total = 0, beforeLength = 0;
   bool any = false, grew = false;
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const Vec3 p0 = at(static_cast<long>(i) - 1), p1 = at(static_cast<long>(i)), p2 = at(static_cast<long>(i) + 1),
-               p3 = at(static_cast<long>(i) + 2);
-    const int count = (i + 2 == n) ? sub + 1 : sub;
-    for (int k = 0; k < count; ++k) {
-      const float t = static_cast<float>(k) / static_cast<float>(sub);
-      const float t2 = t * t, t3 = t2 * t;
-      RopeSection s;
-      s.position = 0.5f * (2.f * p1 + (-p0 + p2) * t + (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * t2 +
-                           (-p0 + 3.f * p1 - 3.f * p2 + p3) * t3);
-      Vec3 d = 0.5f * ((-p0 + p2) + 2.f * (2.f * p0 - 5.f * p1 + 4.f * p2 - p3) * t +
-                       3.f * (-p0 + 3.f * p1 - 3.f * p2 + p3) * t2);
-      if (glm::length(d) < 1e-7f) d = p2 - p1;
-      s.tangent = glm::length(d) > 1e-7f ? glm::normalize(d) : (!any ? axis::forward : prev.tangent);
-      s.thickness = radius(i) + (radius(i + 1) - radius(i)) * t;
-      s.color = Color::Lerp(color(i), color(i + 1), t);
-      const float was = total;
-      if (any) total += glm::length(s.position - prev.position);
-      s.mu = total;
-      if (!any) {
-        s.normal = AnyPerpendicular(s.tangent);
-      } else {
-        Vec3 nrm = prev.normal - s.tangent * glm::dot(prev.normal, s.tangent);
-        s.normal = glm::length(nrm) > 1e-5f ? glm::normalize(nrm) : AnyPerpendicular(s.tangent);
-      }
-      s.binormal = glm::cross(s.tangent, s.normal);
-      if (any && total != was) {
-        before = prev;
-        beforeLength = was;
-        after = s;
-        grew = true;
-      }
-      prev = s;
-      any = true;
+  CurveSections(points, radii, colors, subdivisions, [&](RopeSection s) {
+    const float was = total;
+    if (any) total += glm::length(s.position - prev.position);
+    s.mu = total;
+    if (!any) {
+      s.normal = AnyPerpendicular(s.tangent);
+    } else {
+      Vec3 nrm = prev.normal - s.tangent * glm::dot(prev.normal, s.tangent);
+      s.normal = glm::length(nrm) > 1e-5f ? glm::normalize(nrm) : AnyPerpendicular(s.tangent);
     }
-  }
-  last = prev;
+    s.binormal = glm::cross(s.tangent, s.normal);
+    if (any && total != was) {
+      before = prev;
+      beforeLength = was;
+      after = s;
+      grew = true;
+    }
+    prev = s;
+    any = true;
+  });
   if (!(total > 0) || !grew) {
-    last.mu = total > 0 ? last.mu / total : 0.f;
-    return SectionAt({last}, 1);
+    prev.mu = total > 0 ? prev.mu / total : 0.f;
+    return SectionAt({prev}, 1);
   }
   before.mu = beforeLength / total;
   after.mu = after.mu / total;
