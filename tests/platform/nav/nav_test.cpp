@@ -11,6 +11,14 @@ namespace {
 
 using namespace platform;
 
+// A bare 20 x 20 floor with its top at y = 0, marked for the mesh, in a world of a case's own.
+void OpenFloor(testkit::TestWorld& w) {
+  SceneObject* floor = w.Create("Floor");
+  floor->AddComponent<NavigationStatic>();
+  floor->transform()->setPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+}
+
 // A 20 x 20 floor with its top at y = 0 and a wall across the middle (x = 0, z from -5 to 5).
 class NavTest : public ::testing::Test {
  protected:
@@ -101,10 +109,7 @@ TEST_F(NavTest, AnAgentTurnsTowardWhereItWalksAtItsAngularSpeed) {
   } cases[] = {{360, true}, {0, false}};
   for (const auto& c : cases) {
     testkit::TestWorld w(1.f / 30);
-    SceneObject* floor = w.Create("Floor");
-    floor->AddComponent<NavigationStatic>();
-    floor->transform()->setPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    OpenFloor(w);
     ASSERT_TRUE(NavWorld::Of(w.world()).Build());
     SceneObject* o = w.Create("Agent");
     o->transform()->setPosition({-6, 0, 0});
@@ -154,10 +159,7 @@ TEST_F(NavTest, BuildSettingsComeFromTheSettingsAsset) {
     auto& n = NavWorld::Of(w.world());
     EXPECT_EQ(n.settings().agentRadius, 1.5f);
     EXPECT_EQ(n.settings().cellSize, 0.25f);
-    SceneObject* floor = w.Create("Floor");
-    floor->AddComponent<NavigationStatic>();
-    floor->transform()->setPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    OpenFloor(w);
     ASSERT_TRUE(n.Build());
     Vec3 edge;
     ASSERT_TRUE(n.NearestPoint({0, 0, 30}, edge));
@@ -252,10 +254,7 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
   };
   for (const auto& c : cases) {
     testkit::TestWorld w(1.f / 30);
-    SceneObject* floor = w.Create("Floor");
-    floor->AddComponent<NavigationStatic>();
-    floor->transform()->setPosition({0, -0.5f, 0});
-    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    OpenFloor(w);
     ASSERT_TRUE(NavWorld::Of(w.world()).Build());
     auto agent = [&](const char* name, const Vec3& from, const Vec3& to) {
       SceneObject* o = w.Create(name);
