@@ -741,16 +741,23 @@ void Autoplayer::OnFrameStart() {
     return release();  // blowing; the Ref clears when it is gone
   }
 
-  // Long in the level with the way out open: whatever is left is not worth it, as a player who
-  // cannot get at the last bundles would judge.
-  if (now - s.startedAt > 150)
+  // Into the open leave area, standing still while its bar fills; false while none is open.
+  auto leave = [&] {
     for (LeaveArea* a : root->GetComponentsInChildren<LeaveArea>())
       if (a->isEnabled()) {
-        if (a->isPreparing()) return release();
-        s.goal = "leave";
-        go(a->transform()->position(), 0.3f);
-        return;
+        if (a->isPreparing()) {
+          release();
+        } else {
+          s.goal = "leave";
+          go(a->transform()->position(), 0.3f);
+        }
+        return true;
       }
+    return false;
+  };
+  // Long in the level with the way out open: whatever is left is not worth it, as a player who
+  // cannot get at the last bundles would judge.
+  if (now - s.startedAt > 150 && leave()) return;
 
   // Loose bundles first, nearest along the streets.
   Money* nearestMoney = nullptr;
@@ -848,13 +855,7 @@ void Autoplayer::OnFrameStart() {
     }
   }
   // Every bundle landed: leave.
-  for (LeaveArea* a : root->GetComponentsInChildren<LeaveArea>())
-    if (a->isEnabled()) {
-      if (a->isPreparing()) return release();
-      s.goal = "leave";
-      go(a->transform()->position(), 0.3f);
-      return;
-    }
+  if (leave()) return;
   // Bundles still flying onto the pile open the leave area in a moment.
   release();
 }
