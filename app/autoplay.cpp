@@ -269,6 +269,44 @@ struct Watch {
   }
 };
 
+// The hose as it lies now, hydrant to nozzle, and whether it is at its full length and pulled
+// taut (then it holds the robber back: he cannot go farther along the way it lies).
+struct HoseLine {
+  std::vector<Vec3> points;  // world positions, hydrant first
+  float length = 0, restLength = 0, curLength = 0, maxLength = 0;
+  bool laid = false;
+
+  void Read() {
+    points.clear();
+    laid = false;
+    Hose* h = Hose::Instance.get();
+    Rope* rope = h ? h->rope() : nullptr;
+    RopeSolver* solver = rope ? rope->solver() : nullptr;
+    if (!h || !h->ropeGenerated() || !solver) return;
+    const auto& pos = solver->positions();
+    const Transform* frame = solver->transform();
+    for (int i : rope->ParticlesInOrder())
+      if (i >= 0 && static_cast<size_t>(i) < pos.size()) points.push_back(frame->TransformPoint(Vec3(pos[static_cast<size_t>(i)])));
+    length = rope->CalculateLength();
+    restLength = rope->restLength();
+    curLength = h->curLength();
+    maxLength = h->_maxLength;
+    laid = points.size() >= 2;
+  }
+  bool atFullLength() const { return laid && curLength >= maxLength - 0.5f; }
+  bool taut() const { return atFullLength() && length > restLength * 1.01f; }
+  // The point of the hose `back` along it from the nozzle toward the hydrant.
+  Vec3 PointBack(float back) const {
+    float walked = 0;
+    for (size_t i = points.size() - 1; i > 0; --i) {
+      const float seg = glm::length(points[i] - points[i - 1]);
+      if (walked + seg >= back && seg > 1e-5f) return points[i] + (points[i - 1] - points[i]) * ((back - walked) / seg);
+      walked += seg;
+    }
+    return points.front();
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -311,6 +349,10 @@ struct Autoplayer::Impl {
   Ref<Money> chased;  // the bundle he is after, since when
   double chasedSince = -1;
   std::vector<Ref<Money>> leftAlone;
+  // The hose at full length holding him back: he walks back along it until then.
+  HoseLine hose;
+  double tautSince = -1;
+  double unwindUntil = -1;
   const char* mode = "";  // what he does this frame, and toward what, for the trace
   const char* goal = "";
   double tracedAt = -1;
@@ -656,6 +698,26 @@ void Autoplayer::OnFrameStart() {
     return false;
   };
   auto pathFromHere = [&](const Vec3& goal) { return pathLength(at, goal); };
+
+  // The hose at its full length, pulled taut and holding him where he stands: back along it toward
+  // the hydrant, so that it comes off the corners it caught on and shortens, then the plan again.
+  s.hose.Read();
+  const bool atMachine = s.working && s.atMachineSince >= 0;
+  if (!s.hose.taut() || atMachine || !robber->hoseAttached()) {
+    s.tautSince = -1;
+  } else if (s.tautSince < 0) {
+    s.tautSince = now;
+  } else if (now - s.tautSince > 0.6 && FlatDist(at, s.anchor) < 0.35f && s.unwindUntil < now) {
+    s.unwindUntil = now + 2.5;
+    s.tautSince = -1;
+  }
+  if (s.unwindUntil > now && s.hose.laid) {
+    s.mode = "unwind";
+    s.goal = "hose";
+    s.sideUntil = -1;
+    go(s.hose.PointBack(3.f), 0.2f);
+    return;
+  }
 
   // The nozzle dropped after a blow or a shock: back to it, close but not on top (his body would
   // push it away), until it is in his hand again.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/registration.h"
 #include "game/flow/manager/game_manager.h"
@@ -84,6 +85,10 @@ float PathLength(const std::vector<Vec3>& corners) {
 // A point counts as on the mesh when the mesh passes under it (the robber touches what stands there).
 constexpr float kOnMesh = 1.0f;
 
+// Hose kept spare beyond the shortest way to a target: the hose lies along the robber's own steps,
+// not the shortest way, and sags between its bends.
+constexpr float kHoseSpare = 10.0f;
+
 // The checks that need the level placed in the game's scene: paths on its navigation mesh from
 // the robber's start, the hose's reach, the guards and their cones.
 void CheckPlaced(World& world, Level& level, const std::string& who, std::vector<std::string>& out) {
@@ -125,7 +130,9 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
 
   // --- The hose (types of the hose's area, by name: checked once they are in the game) ---
   // The nozzle starts within _maxLength of the hydrant, and every target lies within the hose's
-  // reach of the hydrant along the mesh (the hose goes round the walls as the robber does).
+  // reach of the hydrant along the mesh (the hose goes round the walls as the robber does). The
+  // hose never lies as short as that way: it follows his own steps round machines and bundles and
+  // sags between its bends, so the reach is _maxLength less a spare length.
   const auto hoses = ComponentsNamed(world, "Hose");
   const auto hydrants = ComponentsNamed(world, "Hydrant");
   const auto nozzles = ComponentsNamed(world, "HosePoint");
@@ -143,10 +150,15 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
       // An unreachable target is reported above; its path ends short of it.
       if (!nav.FindPath(hydrant, p, corners) || corners.empty() || Flat(corners.back(), p) > kOnMesh) continue;
       const float along = PathLength(corners);
-      if (along > maxLength)
+      if (std::getenv("HEIST_CHECK_REACH"))
+        std::fprintf(stderr, "%s %s: %.1f along the mesh from the hydrant\n", who.c_str(), PathIn(t.object, root).c_str(),
+                     along);
+      if (along > maxLength - kHoseSpare)
         say(t.kind + " " + PathIn(t.object, root) + ": " + std::to_string(static_cast<int>(std::ceil(along))) +
-            " from the hydrant along the streets, beyond the hose's _maxLength " +
-            std::to_string(static_cast<int>(maxLength)));
+            " from the hydrant along the streets, beyond the hose's reach " +
+            std::to_string(static_cast<int>(maxLength - kHoseSpare)) + " (_maxLength " +
+            std::to_string(static_cast<int>(maxLength)) + " less " + std::to_string(static_cast<int>(kHoseSpare)) +
+            " spare)");
     }
   }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "app/level_checks.h"
@@ -107,6 +109,51 @@ TEST_F(Catalogue, EachBrokenLevelGetsItsLineNamingTheLevelAndTheObject) {
             "the start\n"
             "level 4 \"Walled_Van\": leave area \"Leave Area\": not reachable on the navigation mesh from the start\n"
             "level 5 \"Pile_Without_Collector\": collection area \"Collect Area\" _moneyCollector: missing\n");
+}
+
+// A wall of the street across from `x0` to `x1` at `z`, as the levels' walls stand.
+void AddWall(json& l, const std::string& name, float x0, float x1, float z) {
+  l["root"]["children"].push_back({{"name", name},
+                                   {"layer", 11},
+                                   {"position", {(x0 + x1) / 2, 0.9, z}},
+                                   {"components",
+                                    {{{"type", "BoxCollider"}, {"fields", {{"_size", {x1 - x0, 1.8, 0.6}}}}},
+                                     {{"type", "NavigationStatic"}}}}});
+}
+
+// The hose goes round walls as the robber does: what counts is the way along the streets from the
+// hydrant, with hose to spare for his own steps, not the straight line.
+TEST_F(Catalogue, EveryMachineLiesWithinTheHosesReachAlongTheStreets) {
+  Add("Near_Machine", [](json& l) { (*Child(l, "ATM 1"))["position"] = {0.5, 0, 30}; });
+  Add("Near_Machine_Behind_Walls", [](json& l) {
+    (*Child(l, "ATM 1"))["position"] = {0.5, 0, 30};
+    AddWall(l, "Wall 1", -5.5f, 2.5f, 12);
+    AddWall(l, "Wall 2", -2.5f, 5.5f, 26);
+  });
+  // Within reach in a straight line, beyond it round the two walls.
+  Add("Far_Machine_Behind_Walls", [](json& l) {
+    (*Child(l, "ATM 1"))["position"] = {0.5, 0, 38};
+    AddWall(l, "Wall 1", -5.5f, 2.5f, 12);
+    AddWall(l, "Wall 2", -2.5f, 5.5f, 26);
+  });
+  // Inside _maxLength in a straight line, but without the spare.
+  Add("Machine_Without_Spare", [](json& l) { (*Child(l, "ATM 1"))["position"] = {0.5, 0, 41}; });
+  const std::string out = Join(Check());
+  const std::regex line("^level (\\d) \"([A-Za-z_]+)\": cash machine \"ATM 1\": (\\d+) from the hydrant along the "
+                        "streets, beyond the hose's reach 40 \\(_maxLength 50 less 10 spare\\)$");
+  std::vector<std::string> levels;
+  std::stringstream ss(out);
+  for (std::string l; std::getline(ss, l);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << out;
+    levels.push_back(m[2]);
+    const int along = std::stoi(m[3]);
+    if (m[2] == "Far_Machine_Behind_Walls") {
+      EXPECT_GT(along, 41) << "round the walls, not straight: " << l;
+    }
+  }
+  EXPECT_EQ(levels, (std::vector<std::string>{"Far_Machine_Behind_Walls", "Machine_Without_Spare"}))
+      << out;
 }
 
 // A guard of the prefab kit on the street with its route: `points` (x, z) as objects of the level,

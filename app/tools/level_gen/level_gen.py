@@ -173,11 +173,21 @@ def build(layout, base):
                      "rotation": [0, 180, 0], "overrides": {"ATM": {"_moneyCount": money}}})
         atms.append({"object": f"{name}/ATM {i + 1}"})
     for i, (x, z, sx, sz) in enumerate(layout["walls"]):
+        # A wall that meets a kerb runs on over the pavement into the house front: no way round it
+        # behind the kerb, so the robber, and the hose after him, pass it by its one gap.
+        half = w / 2
+        lo, hi = x - sx / 2, x + sx / 2
+        if hi >= half - 0.05:
+            hi = half + 1.5
+        if lo <= -half + 0.05:
+            lo = -half - 1.5
+        x, sx = round((lo + hi) / 2, 3), round(hi - lo, 3)
+        # The hose goes round walls (a rope collider that lets it slide along, so a hose pulled
+        # round a corner straightens rather than sticks).
         kids.append({"name": f"Wall {i + 1}", "layer": 11, "position": [x, 0.9, z],
                      "components": mesh("Box", [sx, 1.8, sz], "#A5483A") +
-                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"}]})
-        # No RopeCollider on walls yet: a hose wrapped round them runs out of spare particles (its
-        # pool empties near 44 units) before it reaches the far machines of level 10.
+                     [{"type": "BoxCollider", "fields": {"_size": [sx, 1.8, sz]}}, {"type": "NavigationStatic"},
+                      {"type": "RopeCollider", "fields": {"friction": 0}}]})
         kids.append(part(f"Wall {i + 1} Cap", [x, 1.84, z], "Box", [sx + 0.1, 0.08, sz + 0.1], "#D9D2C5"))
     for i, (prefab, x, z, turn) in enumerate(layout["props"]):
         kids.append({"prefab": "prefabs/props/" + prefab, "name": f"{prefab} {i + 1}", "position": [x, 0, z],
