@@ -353,6 +353,9 @@ struct Autoplayer::Impl {
   HoseLine hose;
   double tautSince = -1;
   double unwindUntil = -1;
+  Vec3 stuckAt{0, 0, 0};  // where the side-steps of late began, and how many
+  int stuckSteps = 0;
+  int machineRetries = 0;  // steps out and in again at the machine being worked
   const char* mode = "";  // what he does this frame, and toward what, for the trace
   const char* goal = "";
   double tracedAt = -1;
@@ -522,8 +525,11 @@ void Autoplayer::OnFrameStart() {
   static const bool trace = std::getenv("HEIST_AUTOPLAY_TRACE") != nullptr;
   if (trace && now - s.tracedAt >= 1) {
     s.tracedAt = now;
-    std::fprintf(stderr, "autoplay %.0f s: at (%.1f, %.1f) %s %s, carrying %d\n", now - s.startedAt, at.x, at.z, s.mode, s.goal,
-                 robber->MoneyHolder() ? static_cast<int>(robber->MoneyHolder()->count()) : 0);
+    std::fprintf(stderr, "autoplay %.0f s: at (%.1f, %.1f) %s %s, carrying %d, hose %s %.1f of %.0f (lying %.1f over rest %.1f)\n",
+                 now - s.startedAt, at.x, at.z, s.mode, s.goal,
+                 robber->MoneyHolder() ? static_cast<int>(robber->MoneyHolder()->count()) : 0,
+                 robber->hoseAttached() ? "in hand" : "off", s.hose.curLength, s.hose.maxLength, s.hose.length,
+                 s.hose.restLength);
   }
   s.mode = s.goal = "";
   NavWorld& nav = NavWorld::Of(World::current());
@@ -553,6 +559,17 @@ void Autoplayer::OnFrameStart() {
     s.sideUntil = now + 0.45;
     s.anchor = at;
     s.anchorAt = now;
+    // Side-steps one after the other and still held in the same few metres: the hose he drags has
+    // caught round something (a machine, a wall's end); he walks back along it to free it.
+    if (s.stuckSteps == 0 || FlatDist(at, s.stuckAt) > 1.5f) {
+      s.stuckAt = at;
+      s.stuckSteps = 0;
+    }
+    if (++s.stuckSteps >= 3 && robber->hoseAttached()) {
+      s.unwindUntil = now + 3.0;
+      s.stuckSteps = 0;
+      s.sideUntil = -1;
+    }
   }
   s.pushedLast = false;
   auto drive = [&](const Vec3& dir, float strength) {
@@ -796,6 +813,8 @@ void Autoplayer::OnFrameStart() {
       if (now - s.atMachineSince > 3) {
         s.backUntil = now + 0.5;
         s.atMachineSince = -1;
+        // In and out again and again: the hose may be caught short of the machine; back along it.
+        if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
       }
       return release();
     }
@@ -877,6 +896,7 @@ void Autoplayer::OnFrameStart() {
     if (a && a->State() != BlowState::NotBlow) return release();
   if (nextAtm) {
     s.working = Ref<ATM>(nextAtm);
+    s.machineRetries = 0;
     const Vec3 front = nextAtm->transform()->position() + nextAtm->transform()->forward() * 1.2f;
     s.goal = "machine";
     go(front, 0.3f);
