@@ -307,6 +307,10 @@ struct HoseLine {
   }
 };
 
+// A machine off the street (the hose it caught on has thrown it up onto nothing he can climb):
+// no one can stand in front of it.
+bool Lifted(const ATM& atm) { return atm.transform()->position().y > 1.5f; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -796,8 +800,31 @@ void Autoplayer::OnFrameStart() {
   // A machine being prepared or blown: stay by it until it has blown out.
   if (s.working) {
     ATM* atm = s.working.get();
+    if (atm->State() == BlowState::NotBlow && Lifted(*atm)) {
+      s.working = {};  // thrown up out of reach: the others first, it may come down
+      return release();
+    }
     if (atm->State() == BlowState::NotBlow) {
-      const Vec3 front = atm->transform()->position() + atm->transform()->forward() * 1.2f;
+      const Vec3 centre = atm->transform()->position(), facing = FlatV(atm->transform()->forward());
+      Vec3 front = centre + facing * 1.2f;
+      // A machine knocked round (the hose drags it) may face a kerb or a house: then the side of it
+      // he can walk to that is most nearly in front.
+      auto walkable = [&](const Vec3& p) {
+        return nav.FindPath(at, p, s.probe) && !s.probe.empty() && FlatDist(s.probe.back(), p) < 0.3f;
+      };
+      bool knocked = false;
+      if (!walkable(front) && glm::length(facing) > 1e-4f) {
+        knocked = true;
+        float best = -1e9f;
+        for (float r : {1.2f, 1.6f, 2.0f})
+          for (int k = 0; k < 16; ++k) {
+            const float ang = glm::radians(22.5f * static_cast<float>(k));
+            const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+            const Vec3 q = centre + dir * r;
+            const float score = glm::dot(dir, glm::normalize(facing)) - r;
+            if (score > best && walkable(q)) best = score, front = q;
+          }
+      }
       s.goal = "machine";
       if (s.backUntil > now) {
         s.pushedLast = false;
@@ -810,6 +837,13 @@ void Autoplayer::OnFrameStart() {
       // Standing there and no bar fills (he came in without the hose, or a bump left him just
       // outside): a step back out, and in again.
       if (s.atMachineSince < 0) s.atMachineSince = now;
+      // In front of a machine knocked round, or in again after a try in vain: he walks into it,
+      // facing it, as a player would, so that it is touched.
+      if ((knocked || s.machineRetries > 0) && robber->hoseAttached() && now - s.atMachineSince < 3) {
+        s.pushedLast = false;
+        s.mode = "into";
+        return drive(centre - at, 0.5f);
+      }
       if (now - s.atMachineSince > 3) {
         s.backUntil = now + 0.5;
         s.atMachineSince = -1;
@@ -872,7 +906,7 @@ void Autoplayer::OnFrameStart() {
   ATM* nextAtm = nullptr;
   float bestAtm = 1e9f;
   for (auto& a : level->atms())
-    if (a && a->State() == BlowState::NotBlow) {
+    if (a && a->State() == BlowState::NotBlow && !Lifted(*a)) {
       const float d = pathFromHere(a->transform()->position() + a->transform()->forward() * 1.2f);
       if (d < bestAtm) bestAtm = d, nextAtm = a.get();
     }
