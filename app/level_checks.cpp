@@ -11,6 +11,7 @@
 #include "game/flow/manager/game_manager.h"
 #include "game/heist/atm.h"
 #include "game/heist/character_controller.h"
+#include "game/heist/hose.h"
 #include "game/heist/leave_area.h"
 #include "game/heist/money.h"
 #include "game/level/scene/game_scenes.h"
@@ -134,11 +135,14 @@ void CheckPlaced(World& world, Level& level, const std::string& who, std::vector
   // hose never lies as short as that way: it follows his own steps round machines and bundles and
   // sags between its bends, so the reach is _maxLength less a spare length.
   const auto hoses = ComponentsNamed(world, "Hose");
-  const auto hydrants = ComponentsNamed(world, "Hydrant");
   const auto nozzles = ComponentsNamed(world, "HosePoint");
+  // The hose starts where its initializer lays it from; a level may stand hydrants of its own along
+  // the street, which hold no hose.
+  const Transform* hoseStart = nullptr;
+  if (auto* init = world.FindFirst<game::heist::HoseInitializer>()) hoseStart = init->_hoseStartPoint.get();
   double maxLength = 0;
-  if (!hoses.empty() && ReadNumberField(*hoses.front(), "_maxLength", maxLength) && !hydrants.empty()) {
-    const Vec3 hydrant = hydrants.front()->transform()->position();
+  if (!hoses.empty() && ReadNumberField(*hoses.front(), "_maxLength", maxLength) && hoseStart) {
+    const Vec3 hydrant = hoseStart->position();
     for (Component* n : nozzles) {
       const float d = glm::length(n->transform()->position() - hydrant);
       if (d > maxLength)
