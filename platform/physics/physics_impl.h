@@ -80,6 +80,8 @@ struct ColRec {
   Vec3 scale{1, 1, 1};
   float friction = 0.6f, bounciness = 0;
   CombineMode frictionCombine = CombineMode::Average, bounceCombine = CombineMode::Average;
+  uint64_t quietEpoch = 0;  // when `quiet` was taken
+  bool quiet = false;
 };
 
 struct JointRec {
@@ -121,27 +123,37 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   std::set<PairKey> ignoredPairs;
   // Pairs touching after the last step, sorted by key; `gone` once a collider left the world or the
   // pair was ignored since (it then counts as apart).
+  // The contact list of a pair is written out only when someone hears of it: until then its
+  // points are the runs [runBegin, runEnd) of this step's gathering.
   struct TouchEntry {
     PairKey key;
     Touch t;
     bool gone = false;
+    bool contactsReady = false;
+    uint32_t runBegin = 0, runEnd = 0;
   };
   std::vector<TouchEntry> touching;
   std::vector<TouchEntry> spareTouching;  // the step before's, reused
+  // A contact point of this step as seen from the pair's lower-id collider, copied out of the
+  // library's manifold (a callback removing a collider frees its manifolds).
   struct GatheredPoint {
+    Vec3 point;
+    Vec3 normal;
+    float separation;
+  };
+  std::vector<GatheredPoint> gatheredPoints;
+  // Consecutive points of one pair.
+  struct GatheredRun {
     PairKey key;
     ColRec* a;
     ColRec* b;
-    const btManifoldPoint* point;
-    bool swap;
+    uint32_t begin, end;
     bool trigger;
   };
-  std::vector<GatheredPoint> gatheredPoints;
-  struct GatheredRun {
-    PairKey key;
-    size_t begin, end;
-  };
   std::vector<GatheredRun> gatheredRuns;
+  // Whether a collider's side has no one to tell is taken once per epoch; the epoch moves on
+  // with each step and after any callback ran (it may have added or woken a listener).
+  uint64_t listenEpoch = 1;
   bool bodiesSorted = false;
   // While callbacks run, exits of colliders that leave are held until the event at hand has
   // reached both sides, so no side hears an exit before its enter.
@@ -261,7 +273,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // step, exit on the first step apart. Both sides hear of it, and so does the object with
   // the body when the collider sits on a child of it.
   void RaiseContacts();
-  bool Quiet(const Collider& c) const;
+  bool Quiet(const Collider& c);
+  // Writes out the entry's contact list from this step's gathered points, once.
+  void ContactsOf(TouchEntry& e);
   struct Event {
     Phase ph;
     bool current;  // an entry of `touching`, else of the step before's
