@@ -48,8 +48,12 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   if (a.trigger || b.trigger) {
     if (!a.body && !b.body) return false;
   } else {
-    const bool dynA = a.body && !a.body->rb->isKinematic();
-    const bool dynB = b.body && !b.body->rb->isKinematic();
+    // The simulated body's own flags say it without a trip to the component.
+    auto dynamic = [](const BodyRec* r) {
+      return r && (r->body ? !r->body->isStaticOrKinematicObject() : !r->rb->isKinematic());
+    };
+    const bool dynA = dynamic(a.body);
+    const bool dynB = dynamic(b.body);
     if (!dynA && !dynB) return false;
   }
   return !PairIgnored(a, b);
@@ -139,14 +143,22 @@ void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
       gatheredRuns.back().end = at + 1;
     }
   }
-  // Runs sorted by key; the points of one pair keep the order the library gave them.
-  std::sort(gatheredRuns.begin(), gatheredRuns.end(), [](const GatheredRun& x, const GatheredRun& y) {
-    return x.key != y.key ? x.key < y.key : x.begin < y.begin;
+  // Runs sorted by key; the points of one pair keep the order the library gave them. The sort moves
+  // small items with one number for the key.
+  runOrder.clear();
+  for (size_t r = 0; r < gatheredRuns.size(); ++r) {
+    const PairKey& k = gatheredRuns[r].key;
+    const uint64_t packed = uint64_t{static_cast<uint32_t>(k.first) ^ 0x80000000u} << 32 |
+                            (static_cast<uint32_t>(k.second) ^ 0x80000000u);
+    runOrder.push_back({packed, static_cast<uint32_t>(r)});
+  }
+  std::sort(runOrder.begin(), runOrder.end(), [](const OrderedRun& x, const OrderedRun& y) {
+    return x.key != y.key ? x.key < y.key : x.run < y.run;
   });
   size_t count = 0;
-  for (size_t r = 0; r < gatheredRuns.size(); ++r) {
-    const GatheredRun& g = gatheredRuns[r];
-    if (r > 0 && g.key == gatheredRuns[r - 1].key) {
+  for (size_t r = 0; r < runOrder.size(); ++r) {
+    const GatheredRun& g = gatheredRuns[runOrder[r].run];
+    if (r > 0 && runOrder[r].key == runOrder[r - 1].key) {
       out[count - 1].runEnd = static_cast<uint32_t>(r + 1);
       continue;
     }
@@ -180,7 +192,7 @@ void PhysicsWorld::Impl::ContactsOf(TouchEntry& e) {
   t.contacts.clear();
   if (t.trigger) return;
   for (uint32_t r = e.runBegin; r < e.runEnd; ++r)
-    for (uint32_t i = gatheredRuns[r].begin; i < gatheredRuns[r].end; ++i) {
+    for (uint32_t i = gatheredRuns[runOrder[r].run].begin; i < gatheredRuns[runOrder[r].run].end; ++i) {
       const GatheredPoint& g = gatheredPoints[i];
       ContactPoint c;
       c.normal = g.normal;

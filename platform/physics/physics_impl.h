@@ -124,7 +124,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // Pairs touching after the last step, sorted by key; `gone` once a collider left the world or the
   // pair was ignored since (it then counts as apart).
   // The contact list of a pair is written out only when someone hears of it: until then its
-  // points are the runs [runBegin, runEnd) of this step's gathering.
+  // points are those of the runs [runBegin, runEnd) of this step's `runOrder`.
   struct TouchEntry {
     PairKey key;
     Touch t;
@@ -151,6 +151,12 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     bool trigger;
   };
   std::vector<GatheredRun> gatheredRuns;
+  // The runs in key order: the pair's key as one number (ordered as the pair), and the run.
+  struct OrderedRun {
+    uint64_t key;
+    uint32_t run;
+  };
+  std::vector<OrderedRun> runOrder;
   // Whether a collider's side has no one to tell is taken once per epoch; the epoch moves on
   // with each step and after any callback ran (it may have added or woken a listener).
   uint64_t listenEpoch = 1;
