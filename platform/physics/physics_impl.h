@@ -209,7 +209,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // The collider's frame in the world (the mesh's centre is in its vertices).
   static btTransform ColliderWorld(const Collider& c);
 
-  void ApplySurface(btCollisionObject& o, const ColRec& r);
+  // The plain surface: no material, or one with the default values.
+  static bool PlainSurface(const ColRec& r);
+  void ApplySurface(btCollisionObject& o, const ColRec& r, bool plain);
 
   // ---- colliders ----
   void DropStandalone(ColRec& r);
