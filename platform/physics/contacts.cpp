@@ -96,6 +96,30 @@ ColRec* PhysicsWorld::Impl::ColRecOf(const btCollisionObject* o, int index) {
 }
 
 // ---- contacts ----
+// Orders `runOrder` by key, runs of one key as they came: a byte at a time from the lowest, each pass
+// keeping the order of the one before; bytes every key shares (most, ids being near each other) take
+// no pass.
+void PhysicsWorld::Impl::SortRuns() {
+  const size_t n = runOrder.size();
+  if (n < 2) return;
+  uint32_t counts[8][256] = {};
+  for (const OrderedRun& r : runOrder)
+    for (int b = 0; b < 8; ++b) ++counts[b][(r.key >> (8 * b)) & 0xff];
+  runSpare.resize(n);
+  for (int b = 0; b < 8; ++b) {
+    uint32_t* c = counts[b];
+    if (c[(runOrder[0].key >> (8 * b)) & 0xff] == n) continue;
+    uint32_t at = 0;
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t k = c[v];
+      c[v] = at;
+      at += k;
+    }
+    for (const OrderedRun& r : runOrder) runSpare[c[(r.key >> (8 * b)) & 0xff]++] = r;
+    runOrder.swap(runSpare);
+  }
+}
+
 // The touching pairs after a step, sorted by key, into `out` (whose entries and their contact lists
 // are reused from step to step).
 void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
@@ -152,9 +176,7 @@ void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
                             (static_cast<uint32_t>(k.second) ^ 0x80000000u);
     runOrder.push_back({packed, static_cast<uint32_t>(r)});
   }
-  std::sort(runOrder.begin(), runOrder.end(), [](const OrderedRun& x, const OrderedRun& y) {
-    return x.key != y.key ? x.key < y.key : x.run < y.run;
-  });
+  SortRuns();
   size_t count = 0;
   for (size_t r = 0; r < runOrder.size(); ++r) {
     const GatheredRun& g = gatheredRuns[runOrder[r].run];

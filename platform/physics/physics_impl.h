@@ -157,6 +157,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
     uint32_t run;
   };
   std::vector<OrderedRun> runOrder;
+  std::vector<OrderedRun> runSpare;  // room for the sort
   // Whether a collider's side has no one to tell is taken once per epoch; the epoch moves on
   // with each step and after any callback ran (it may have added or woken a listener).
   uint64_t listenEpoch = 1;
@@ -255,6 +256,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
   // ---- contacts ----
   void Gather(std::vector<TouchEntry>& out);
+  void SortRuns();
   TouchEntry* FindTouch(const PairKey& key);
 
   enum class Phase { Enter, Stay, Exit };

@@ -319,4 +319,20 @@ TEST_F(PhysicsTest, AListenerAddedByACallbackHearsItsPairLaterInTheSameStepWithC
   }
 }
 
+TEST_F(PhysicsTest, ManyRestingBoxesEachHearOneEnterThenOnlyStays) {
+  Floor();
+  // Enough objects that the colliders' ids differ in more than their lowest byte.
+  std::vector<ContactLog*> logs;
+  for (int i = 0; i < 100; ++i) {
+    RigidBody* b = Box("Box" + std::to_string(i), {(i % 10) * 2.f - 9, 0.5f, (i / 10) * 2.f - 9});
+    logs.push_back(b->sceneObject()->AddComponent<ContactLog>());
+  }
+  tw.Step(20);
+  const std::vector<std::string> expected = {"CollisionEnter:Floor", "CollisionStay:Floor"};
+  for (size_t i = 0; i < logs.size(); ++i) {
+    EXPECT_EQ(Folded(logs[i]->events), expected) << "box " << i;
+    EXPECT_EQ(logs[i]->Count("CollisionStay:Floor"), 19) << "box " << i;
+  }
+}
+
 }  // namespace physics_test
