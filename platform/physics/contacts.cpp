@@ -177,7 +177,7 @@ void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
     runOrder.push_back({packed, static_cast<uint32_t>(r)});
   }
   SortRuns();
-  size_t count = 0;
+  size_t count = 0, last = 0;
   for (size_t r = 0; r < runOrder.size(); ++r) {
     const GatheredRun& g = gatheredRuns[runOrder[r].run];
     if (r > 0 && runOrder[r].key == runOrder[r - 1].key) {
@@ -187,10 +187,14 @@ void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
     if (out.size() == count) out.emplace_back();
     TouchEntry& e = out[count++];
     Touch& t = e.t;
-    // Entries are reused: most pairs sit where they sat two steps ago, and keeping their
-    // references saves taking the colliders' liveness again (ids are never given twice, so the
-    // same key is the same two colliders).
-    if (e.key != g.key) {
+    // A pair touching last step hands its references over (ids are never given twice, so the same
+    // key is the same two colliders): the entry left behind is one that raises nothing, as the pair
+    // still touches. Only a new pair takes the colliders' liveness.
+    while (last < touching.size() && touching[last].key < g.key) ++last;
+    if (last < touching.size() && touching[last].key == g.key) {
+      std::swap(t.a, touching[last].t.a);
+      std::swap(t.b, touching[last].t.b);
+    } else {
       t.a = Ref<Collider>(g.a->c);
       t.b = Ref<Collider>(g.b->c);
     }
