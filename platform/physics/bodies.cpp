@@ -271,6 +271,8 @@ void PhysicsWorld::Impl::BuildBody(BodyRec& r) {
   const float mass = kin ? 0.f : rb.mass();
   r.direct = r.children.size() == 1 && r.children.front()->shape->isConvex();
   r.offset = r.direct ? r.compound->getChildTransform(0) : btTransform::getIdentity();
+  r.shifted = !(r.offset == btTransform::getIdentity());
+  r.offsetInverse = r.offset.inverse();
   btCollisionShape* shape = r.direct ? r.children.front()->shape.get() : r.compound.get();
   btVector3 inertia(0, 0, 0);
   if (!kin) {

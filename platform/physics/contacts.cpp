@@ -56,7 +56,7 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
     const bool dynB = dynamic(b.body);
     if (!dynA && !dynB) return false;
   }
-  return !PairIgnored(a, b);
+  return ignoredPairs.empty() || !PairIgnored(a, b);
 }
 
 void PhysicsWorld::Impl::Refilter(btCollisionObject* o) {

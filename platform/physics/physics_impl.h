@@ -50,6 +50,9 @@ struct BodyRec {
   // continuous detection); its frame is then the collider's, `offset` from the object's.
   bool direct = false;
   btTransform offset = btTransform::getIdentity();
+  // Whether `offset` moves at all (a collider centred on its object's origin does not), and its inverse.
+  bool shifted = false;
+  btTransform offsetInverse = btTransform::getIdentity();
   std::vector<JointRec*> joints;
   bool valid = false;
   bool warned = false;
@@ -225,10 +228,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   btTransform RelativeToBody(const ColRec& r);
 
   static btTransform ObjectFromBody(const BodyRec& b, const btTransform& bodyWorld) {
-    return b.direct ? bodyWorld * b.offset.inverse() : bodyWorld;
+    return b.shifted ? bodyWorld * b.offsetInverse : bodyWorld;
   }
   static btTransform BodyFromObject(const BodyRec& b, const btTransform& objectWorld) {
-    return b.direct ? objectWorld * b.offset : objectWorld;
+    return b.shifted ? objectWorld * b.offset : objectWorld;
   }
 
   BodyRec* OwnerFor(const Collider& c);
