@@ -122,6 +122,7 @@ void InputEvents::ForgetUI() {
   s_uiHoverTarget = nullptr;
   s_uiPressPoint = platform::Vec3(0);
   s_uiDragging = false;
+  s_uiLooked = false;
 }
 
 platform::SceneObject* InputEvents::uiPressed() { return Live(s_uiPressed, s_uiPressedTarget) ? s_uiPressed.get() : nullptr; }
@@ -165,7 +166,19 @@ void InputEvents::UpdateUI() {
   const platform::Vec3 p = physic::RaycastHits::PointerPosition();
   const platform::Vec2 at(p);
   platform::SceneObject* over = nullptr;
-  platform::UIPointerTarget* target = UITargetAt(p, &over);
+  platform::UIPointerTarget* target = nullptr;
+  // A still pointer with no press or release over an element that is still shown sees what it saw:
+  // the walk over the canvas is kept for frames where the answer can change for the pointer.
+  const bool edge = Input::GetPointerDown() || Input::GetPointerUp();
+  platform::SceneObject* seen = s_uiHover.get();
+  if (!edge && s_uiLooked && p == s_uiLookedAt && (!seen || seen->activeInHierarchy())) {
+    target = Live(s_uiHover, s_uiHoverTarget);
+    over = target ? seen : nullptr;
+  } else {
+    target = UITargetAt(p, &over);
+    s_uiLookedAt = p;
+    s_uiLooked = true;
+  }
   if (platform::UIPointerTarget* h = Live(s_uiHover, s_uiHoverTarget); h != target) {
     if (h) h->OnUIPointerExit();
     if (target) target->OnUIPointerEnter();

@@ -91,6 +91,9 @@ class InputEvents {
   static inline platform::UIPointerTarget* s_uiPressedTarget = nullptr;
   static inline platform::Ref<platform::SceneObject> s_uiHover;
   static inline platform::UIPointerTarget* s_uiHoverTarget = nullptr;
+  // Where the canvas was last looked at for the pointer, if it was since ForgetUI.
+  static inline platform::Vec3 s_uiLookedAt{0};
+  static inline bool s_uiLooked = false;
   static inline platform::Vec3 s_uiPressPoint{0, 0, 0};
   static inline bool s_uiDragging = false;
 };

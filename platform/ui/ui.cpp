@@ -385,13 +385,21 @@ namespace {
 void CollectHits(Canvas& canvas, const Vec2& p, std::vector<UIRaycastResult>& out) {
   int index = 0;
   const int base = canvas.sortingOrder() * 1000000;
+  // Runs every frame under the pointer: no list made per object, and the walk up to the groups
+  // only for an element the point is in.
   Walk(canvas.sceneObject(), [&](SceneObject* o) {
-    for (auto* g : o->GetComponents<Graphic>()) {
+    UIRect* r = nullptr;
+    bool rectLooked = false;
+    for (auto& c : o->components()) {
+      auto* g = ComponentAs<Graphic>(c.get());
+      if (!g || c->lifecycle().destroyed) continue;
       ++index;
       if (!g->isActiveAndEnabled() || !g->raycastTarget()) continue;
-      auto* r = o->GetComponent<UIRect>();
-      if (!r || !CanvasGroup::EffectiveBlocksRaycasts(*g)) continue;
-      if (r->ContainsScreenPoint(p)) out.push_back({o, base + index});
+      if (!rectLooked) {
+        r = o->GetComponent<UIRect>();
+        rectLooked = true;
+      }
+      if (r && r->ContainsScreenPoint(p) && CanvasGroup::EffectiveBlocksRaycasts(*g)) out.push_back({o, base + index});
     }
   });
 }

@@ -347,3 +347,51 @@ TEST_F(Gestures, TheJoystickStartsOverTheUIOnlyWhenPressesPassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// Says whether the pointer is over it, as the input system last told it.
+class HoverProbe : public platform::Component, public platform::UIPointerTarget {
+ public:
+  bool AcceptsPointer() const override { return true; }
+  void OnUIPointerEnter() override { over = true; }
+  void OnUIPointerExit() override { over = false; }
+  bool over = false;
+};
+
+struct HoverRow {
+  const char* name;
+  bool down;
+  Vec2 at;
+  bool panelShown;  // set before the frame
+  bool over;        // what the element knows after it
+};
+
+}  // namespace
+
+// The canvas is looked at again only when the answer can change for the pointer; these frames
+// run in order on one element.
+TEST_F(Gestures, TheElementUnderThePointerKnowsItFrameByFrame) {
+  platform::SceneObject* panel = tw->FindByName("Panel");
+  ASSERT_NE(panel, nullptr);
+  auto* probe = panel->AddComponent<HoverProbe>();
+  MakeInputSystem(false, 1000);
+  const HoverRow rows[] = {
+      {"away from it", false, kAway, true, false},
+      {"moved onto it", false, kOverUI, true, true},
+      {"still over it", false, kOverUI, true, true},
+      {"still over it, a while on", false, kOverUI, true, true},
+      {"moved off it", false, kAway, true, false},
+      {"back over it", false, kOverUI, true, true},
+      {"hidden under the still pointer", false, kOverUI, false, false},
+      {"pressed where it shows", true, kOverUI, true, true},
+      {"held still", true, kOverUI, true, true},
+      {"released over it", false, kOverUI, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    panel->SetActive(row.panelShown);
+    Frame(row.down, row.at);
+    EXPECT_EQ(probe->over, row.over);
+  }
+}
