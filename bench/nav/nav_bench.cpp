@@ -82,7 +82,8 @@ void Run(benchmark::State& state, NavWorld& nav, const std::vector<NavAgent*>& a
 
 // Agents spread over the whole level, each walking to a point somewhere on it and on to another
 // once there, as guards on their routes do: one frame of the crowd. 12 is the most guards a level
-// holds; 20, 40 and 120 show how the cost grows with the crowd.
+// holds; 20, 40 and 120 show how the cost grows as one level fills up, the crowd growing denser
+// with it (BM_AgentsSameDensity holds the density).
 void BM_Agents(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   ScopedLogCapture quiet;
