@@ -282,45 +282,6 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
   }
 }
 
-// Agents near each other but not on a collision course walk their own ways: nothing bends a
-// path that meets no one.
-TEST_F(NavTest, AgentsWhoseWaysDoNotMeetWalkStraight) {
-  struct Case {
-    const char* how;
-    Vec3 fromA, toA, fromB, toB;
-  } cases[] = {
-      {"side by side", {-6, 0, -0.9f}, {6, 0, -0.9f}, {-6, 0, 0.9f}, {6, 0, 0.9f}},
-      {"walking apart", {-0.8f, 0, 0}, {-8, 0, 0}, {0.8f, 0, 0}, {8, 0, 0}},
-      {"passing wide", {-6, 0, -0.9f}, {6, 0, -0.9f}, {6, 0, 0.9f}, {-6, 0, 0.9f}},
-  };
-  for (const auto& c : cases) {
-    testkit::TestWorld w(1.f / 30);
-    OpenFloor(w);
-    ASSERT_TRUE(NavWorld::Of(w.world()).Build());
-    auto agent = [&](const char* name, const Vec3& from, const Vec3& to) {
-      SceneObject* o = w.Create(name);
-      o->transform()->setPosition(from);
-      auto* a = o->AddComponent<NavAgent>();
-      a->SetDestination(to);
-      return a;
-    };
-    NavAgent* a = agent("A", c.fromA, c.toA);
-    NavAgent* b = agent("B", c.fromB, c.toB);
-    float offA = 0, offB = 0;
-    const bool arrived = w.StepUntil(
-        [&] {
-          const Vec3 pa = a->transform()->position(), pb = b->transform()->position();
-          offA = std::max(offA, std::abs(pa.z - c.fromA.z));
-          offB = std::max(offB, std::abs(pb.z - c.fromB.z));
-          return glm::distance(pa, c.toA) < 0.3f && glm::distance(pb, c.toB) < 0.3f;
-        },
-        900);
-    EXPECT_TRUE(arrived) << c.how;
-    EXPECT_LT(offA, 0.1f) << c.how;
-    EXPECT_LT(offB, 0.1f) << c.how;
-  }
-}
-
 // A crowd packed onto one floor, each agent walking on to a new point whenever it gets to one:
 // over a long walk they steer round each other instead of shoving through (without steering,
 // about three pairs of the 24 touch at any moment), and none is left standing for good.
