@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/nav/nav.h"
@@ -18,19 +19,25 @@ constexpr int kFrames = 1800;
 constexpr int kStartFrames = 60;
 constexpr float kDt = 1.f / 60;
 
-// A 50 x 50 level with a 6 x 6 grid of 2 m pillars.
-bool BuildLevel(World& w) {
+// Rooms stand this far apart along x, with a gap between their floors, so that no path joins two.
+constexpr float kRoomPitch = 60;
+
+// A 50 x 50 room with a 6 x 6 grid of 2 m pillars, `rooms` of them side by side.
+bool BuildLevel(World& w, int rooms = 1) {
   SceneObject* level = w.CreateObject("Level");
   level->AddComponent<NavigationStatic>();
-  SceneObject* floor = w.CreateObject("Floor", level->transform());
-  floor->transform()->setPosition({0, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->setSize({50, 1, 50});
-  for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) {
-      SceneObject* o = w.CreateObject("Pillar", level->transform());
-      o->transform()->setPosition({-17.5f + i * 7, 1, -17.5f + j * 7});
-      o->AddComponent<BoxCollider>()->setSize({2, 2, 2});
-    }
+  for (int r = 0; r < rooms; ++r) {
+    const float x0 = static_cast<float>(r) * kRoomPitch;
+    SceneObject* floor = w.CreateObject("Floor", level->transform());
+    floor->transform()->setPosition({x0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({50, 1, 50});
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) {
+        SceneObject* o = w.CreateObject("Pillar", level->transform());
+        o->transform()->setPosition({x0 - 17.5f + i * 7, 1, -17.5f + j * 7});
+        o->AddComponent<BoxCollider>()->setSize({2, 2, 2});
+      }
+  }
   return NavWorld::Of(w).Build();
 }
 
@@ -75,7 +82,8 @@ void Run(benchmark::State& state, NavWorld& nav, const std::vector<NavAgent*>& a
 
 // Agents spread over the whole level, each walking to a point somewhere on it and on to another
 // once there, as guards on their routes do: one frame of the crowd. 12 is the most guards a level
-// holds; 20, 40 and 120 show how the cost grows with the crowd.
+// holds; 20, 40 and 120 show how the cost grows as one level fills up, the crowd growing denser
+// with it (BM_AgentsSameDensity holds the density).
 void BM_Agents(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   ScopedLogCapture quiet;
@@ -96,6 +104,36 @@ void BM_Agents(benchmark::State& state) {
   Run(state, NavWorld::Of(w), agents, [&](NavAgent* a) { a->SetDestination(points()); });
 }
 BENCHMARK(BM_Agents)->Arg(12)->Arg(20)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The same walk with the crowd's density held: a room of its own for every 40 agents (the rooms
+// are apart, each agent walks in its own). In one room a bigger crowd is also a denser one, whose
+// agents each have more neighbours to steer round; here 120 agents are three rooms of 40, so what
+// grows faster than the crowd is the crowd's own overhead rather than more work to do.
+void BM_AgentsSameDensity(benchmark::State& state) {
+  constexpr int kPerRoom = 40;
+  const int count = static_cast<int>(state.range(0));
+  const int rooms = (count + kPerRoom - 1) / kPerRoom;
+  ScopedLogCapture quiet;
+  World w;
+  if (!BuildLevel(w, rooms)) {
+    state.SkipWithError("no navigation mesh");
+    return;
+  }
+  Points points;
+  std::vector<NavAgent*> agents;
+  std::unordered_map<NavAgent*, Vec3> roomOf;
+  for (int i = 0; i < count; ++i) {
+    const Vec3 room(static_cast<float>(i / kPerRoom) * kRoomPitch, 0, 0);
+    SceneObject* o = w.CreateObject("Agent");
+    o->transform()->setPosition(room + points());
+    auto* a = o->AddComponent<NavAgent>();
+    a->SetDestination(room + points());
+    agents.push_back(a);
+    roomOf[a] = room;
+  }
+  Run(state, NavWorld::Of(w), agents, [&](NavAgent* a) { a->SetDestination(roomOf[a] + points()); });
+}
+BENCHMARK(BM_AgentsSameDensity)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 // The crowd's worst case: a block of agents in columns of 20 at one side, each sent to its mirror
 // point through the middle and back, so that all of them meet in the middle at once. The jam grows

@@ -21,6 +21,13 @@ SceneObject* StaticBox(World& w, const Vec3& at, const Vec3& size) {
   return o;
 }
 
+// Steps from the drop until the boxes have all come down; then they are lifted and dropped again.
+constexpr int kCycle = 150;
+// Early steps of a cycle (boxes in the air) cost a fraction of late ones (a pile): both scenes run
+// the same whole number of cycles, so their means compare like with like whatever the machine's
+// speed (a free count would stop each at a different point of a cycle).
+constexpr int kStepsPerRun = 4 * kCycle;
+
 // 500 dynamic boxes falling onto a floor: one physics step.
 void BM_FallingBoxes(benchmark::State& state) {
   ScopedLogCapture quiet;
@@ -37,7 +44,7 @@ void BM_FallingBoxes(benchmark::State& state) {
   for (auto _ : state) {
     phys.OnPhysicsStep(0.02f);
     // Start over once they have all come down, so every step measured has boxes in motion.
-    if (++steps == 150) {
+    if (++steps == kCycle) {
       state.PauseTiming();
       for (auto* rb : w.FindAll<RigidBody>()) {
         Transform* t = rb->transform();
@@ -50,7 +57,7 @@ void BM_FallingBoxes(benchmark::State& state) {
   }
   state.SetLabel("per physics step");
 }
-BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(kStepsPerRun);
 
 // The same scene on Bullet itself, as the wrapper sets it up (box shapes, default friction 0.6,
 // the wrapper's angular damping, one step of 0.02 s): what the wrapper adds is the difference.
@@ -85,7 +92,7 @@ void BM_FallingBoxesRawBullet(benchmark::State& state) {
   int steps = 0;
   for (auto _ : state) {
     world.stepSimulation(0.02f, 0, 0.02f);
-    if (++steps == 150) {
+    if (++steps == kCycle) {
       state.PauseTiming();
       for (auto& b : bodies) {
         btTransform t = b->getWorldTransform();
@@ -103,7 +110,7 @@ void BM_FallingBoxesRawBullet(benchmark::State& state) {
   world.removeCollisionObject(&floor);
   state.SetLabel("per physics step");
 }
-BENCHMARK(BM_FallingBoxesRawBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FallingBoxesRawBullet)->Unit(benchmark::kMillisecond)->Iterations(kStepsPerRun);
 
 // A guard's vision fan of 31 rays against a level of 200 static boxes.
 void BM_RayFan(benchmark::State& state) {

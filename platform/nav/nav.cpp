@@ -28,6 +28,9 @@ constexpr int kAvoidance = 0;
 // The look for a shortcut along the path (a ray cast) runs every this many frames per agent,
 // staggered over the agents; a shortcut found a few frames late costs nothing one can see.
 constexpr int kShortcutEvery = 4;
+// Two agents come "within reach" of each other this many times their touching distance apart:
+// steering starts before they touch, and a neighbour passing further off is not steered round.
+constexpr float kAvoidReach = 1.5f;
 }  // namespace
 
 struct NavWorld::Impl {
@@ -400,6 +403,26 @@ bool NavWorld::Warp(NavAgent& a, const Vec3& p) {
   return true;
 }
 
+// True when some neighbour of the agent (as found last frame) would come within reach of it inside
+// the avoidance look-ahead, the agent walking its desired velocity and the neighbour keeping its
+// own: the velocity samples only matter then. One walking alongside, away or wide past is left to
+// separation, and the agent keeps its line instead of paying for samples that all say "go on".
+static bool OnCollisionCourse(dtCrowd& crowd, const dtCrowdAgent& ag) {
+  const float horizon = crowd.getObstacleAvoidanceParams(ag.params.obstacleAvoidanceType)->horizTime;
+  for (int i = 0; i < ag.nneis; ++i) {
+    const dtCrowdAgent& nei = *crowd.getAgent(ag.neis[i].idx);
+    const float reach = (ag.params.radius + nei.params.radius) * kAvoidReach;
+    const float dx = nei.npos[0] - ag.npos[0], dz = nei.npos[2] - ag.npos[2];
+    const float vx = ag.dvel[0] - nei.vel[0], vz = ag.dvel[2] - nei.vel[2];
+    const float vv = vx * vx + vz * vz;
+    float t = vv > 1e-6f ? (dx * vx + dz * vz) / vv : 0.f;
+    t = std::clamp(t, 0.f, horizon);
+    const float cx = dx - vx * t, cz = dz - vz * t;
+    if (cx * cx + cz * cz < reach * reach) return true;
+  }
+  return false;
+}
+
 void NavWorld::OnFrameStart() { Update(Time::deltaTime()); }
 
 void NavWorld::Update(float dt) {
@@ -407,16 +430,16 @@ void NavWorld::Update(float dt) {
   // An agent moved by code goes where it was put (a warp leaves the list of agents as it is).
   for (NavAgent* a : agents_)
     if (a->crowdIndex >= 0 && a->transform()->version() != a->version) Warp(*a, a->transform()->position());
-  // Velocity sampling only for an agent that had a neighbour within its query range last frame:
-  // alone, it walks its desired velocity as it is, which the samples only come near. The crowd
-  // finds neighbours every frame whatever the flags, so one that comes in range is avoided from
-  // the next frame on, a few centimetres later.
+  // Velocity sampling only for an agent on a collision course with a neighbour it had in range
+  // last frame: otherwise it walks its desired velocity as it is, which the samples only come
+  // near. The crowd finds neighbours every frame whatever the flags, so one that comes in range
+  // is avoided from the next frame on, a few centimetres later.
   ++impl_->frame;
   for (NavAgent* a : agents_) {
     if (a->crowdIndex < 0) continue;
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
     unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS);
-    if (ag->nneis > 0) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (OnCollisionCourse(*impl_->crowd, *ag)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0)
       flags |= DT_CROWD_OPTIMIZE_VIS;
     ag->params.updateFlags = flags;

@@ -138,10 +138,25 @@ btTransform PhysicsWorld::Impl::ColliderWorld(const Collider& c) {
   return B(mesh ? t->position() : t->TransformPoint(c.center()), t->rotation());
 }
 
-void PhysicsWorld::Impl::ApplySurface(btCollisionObject& o, const ColRec& r) {
+bool PhysicsWorld::Impl::PlainSurface(const ColRec& r) {
+  return r.friction == 0.6f && r.bounciness == 0 && r.frictionCombine == CombineMode::Average &&
+         r.bounceCombine == CombineMode::Average;
+}
+
+void PhysicsWorld::Impl::ApplySurface(btCollisionObject& o, const ColRec& r, bool plain) {
+  // Two plain surfaces meet at friction 0.6 and no bounce by every rule, which the library's own
+  // product of the two objects' values gives from their square roots: contacts between plain objects
+  // skip the callback. A contact with anything else still takes it, by the surfaces' rules.
+  const int flags = o.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (plain) {
+    o.setFriction(std::sqrt(0.6f));
+    o.setRestitution(0);
+    o.setCollisionFlags(flags);
+    return;
+  }
   o.setFriction(r.friction);
   o.setRestitution(r.bounciness);
-  o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  o.setCollisionFlags(flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
 // ---- colliders ----
@@ -178,7 +193,7 @@ void PhysicsWorld::Impl::PlaceCollider(ColRec& r) {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
   }
   r.object->setCollisionFlags(flags);
-  ApplySurface(*r.object, r);
+  ApplySurface(*r.object, r, PlainSurface(r));
   dyn.addCollisionObject(r.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
@@ -256,6 +271,8 @@ void PhysicsWorld::Impl::BuildBody(BodyRec& r) {
   const float mass = kin ? 0.f : rb.mass();
   r.direct = r.children.size() == 1 && r.children.front()->shape->isConvex();
   r.offset = r.direct ? r.compound->getChildTransform(0) : btTransform::getIdentity();
+  r.shifted = !(r.offset == btTransform::getIdentity());
+  r.offsetInverse = r.offset.inverse();
   btCollisionShape* shape = r.direct ? r.children.front()->shape.get() : r.compound.get();
   btVector3 inertia(0, 0, 0);
   if (!kin) {
@@ -270,7 +287,9 @@ void PhysicsWorld::Impl::BuildBody(BodyRec& r) {
   r.body->setUserIndex(kKindBody);
   r.body->setUserPointer(&r);
   ApplyBodySettings(r);
-  if (!r.children.empty()) ApplySurface(*r.body, *r.children.front());
+  if (!r.children.empty())
+    ApplySurface(*r.body, *r.children.front(),
+                 std::all_of(r.children.begin(), r.children.end(), [](const ColRec* c) { return PlainSurface(*c); }));
   if (kin) {
     r.body->setCollisionFlags(r.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     r.body->setActivationState(DISABLE_DEACTIVATION);

@@ -48,11 +48,15 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   if (a.trigger || b.trigger) {
     if (!a.body && !b.body) return false;
   } else {
-    const bool dynA = a.body && !a.body->rb->isKinematic();
-    const bool dynB = b.body && !b.body->rb->isKinematic();
+    // The simulated body's own flags say it without a trip to the component.
+    auto dynamic = [](const BodyRec* r) {
+      return r && (r->body ? !r->body->isStaticOrKinematicObject() : !r->rb->isKinematic());
+    };
+    const bool dynA = dynamic(a.body);
+    const bool dynB = dynamic(b.body);
     if (!dynA && !dynB) return false;
   }
-  return !PairIgnored(a, b);
+  return ignoredPairs.empty() || !PairIgnored(a, b);
 }
 
 void PhysicsWorld::Impl::Refilter(btCollisionObject* o) {
@@ -92,10 +96,35 @@ ColRec* PhysicsWorld::Impl::ColRecOf(const btCollisionObject* o, int index) {
 }
 
 // ---- contacts ----
+// Orders `runOrder` by key, runs of one key as they came: a byte at a time from the lowest, each pass
+// keeping the order of the one before; bytes every key shares (most, ids being near each other) take
+// no pass.
+void PhysicsWorld::Impl::SortRuns() {
+  const size_t n = runOrder.size();
+  if (n < 2) return;
+  uint32_t counts[8][256] = {};
+  for (const OrderedRun& r : runOrder)
+    for (int b = 0; b < 8; ++b) ++counts[b][(r.key >> (8 * b)) & 0xff];
+  runSpare.resize(n);
+  for (int b = 0; b < 8; ++b) {
+    uint32_t* c = counts[b];
+    if (c[(runOrder[0].key >> (8 * b)) & 0xff] == n) continue;
+    uint32_t at = 0;
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t k = c[v];
+      c[v] = at;
+      at += k;
+    }
+    for (const OrderedRun& r : runOrder) runSpare[c[(r.key >> (8 * b)) & 0xff]++] = r;
+    runOrder.swap(runSpare);
+  }
+}
+
 // The touching pairs after a step, sorted by key, into `out` (whose entries and their contact lists
 // are reused from step to step).
 void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
   gatheredPoints.clear();
+  gatheredRuns.clear();
   const int n = dispatcher.getNumManifolds();
   for (int m = 0; m < n; ++m) {
     btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -103,67 +132,102 @@ void PhysicsWorld::Impl::Gather(std::vector<TouchEntry>& out) {
     if (pts == 0) continue;
     const btCollisionObject* o0 = man->getBody0();
     const btCollisionObject* o1 = man->getBody1();
+    // Only a body of several colliders tells them apart by the point's child index; for any
+    // other object the pair, its order and its kind are the same for every point.
+    auto several = [](const btCollisionObject* o) {
+      return o->getUserIndex() == kKindBody && static_cast<BodyRec*>(o->getUserPointer())->children.size() > 1;
+    };
+    const bool each0 = several(o0), each1 = several(o1);
+    ColRec* r0 = each0 ? nullptr : ColRecOf(o0, 0);
+    ColRec* r1 = each1 ? nullptr : ColRecOf(o1, 0);
+    ColRec* seen0 = nullptr;
+    ColRec* seen1 = nullptr;
+    bool trigger = false, swap = false;
     for (int p = 0; p < pts; ++p) {
       const btManifoldPoint& cp = man->getContactPoint(p);
-      ColRec* r0 = ColRecOf(o0, cp.m_index0);
-      ColRec* r1 = ColRecOf(o1, cp.m_index1);
+      if (each0) r0 = ColRecOf(o0, cp.m_index0);
+      if (each1) r1 = ColRecOf(o1, cp.m_index1);
       if (!r0 || !r1 || r0 == r1) continue;
-      const bool trigger = r0->c->isTrigger() || r1->c->isTrigger();
+      if (r0 != seen0 || r1 != seen1) {
+        seen0 = r0;
+        seen1 = r1;
+        trigger = r0->c->isTrigger() || r1->c->isTrigger();
+        swap = r0->c->instanceId() > r1->c->instanceId();
+      }
       if (cp.getDistance() > (trigger ? 0.f : kTouchDistance)) continue;
-      const bool swap = r0->c->instanceId() > r1->c->instanceId();
-      GatheredPoint g;
-      g.a = swap ? r1 : r0;
-      g.b = swap ? r0 : r1;
-      g.key = {g.a->c->instanceId(), g.b->c->instanceId()};
-      g.point = &cp;
-      g.swap = swap;
-      g.trigger = trigger;
-      gatheredPoints.push_back(g);
+      ColRec* a = swap ? r1 : r0;
+      ColRec* b = swap ? r0 : r1;
+      const auto at = static_cast<uint32_t>(gatheredPoints.size());
+      if (gatheredRuns.empty() || gatheredRuns.back().a != a || gatheredRuns.back().b != b)
+        gatheredRuns.push_back({{a->c->instanceId(), b->c->instanceId()}, a, b, at, at, trigger});
+      if (trigger) continue;  // a trigger pair has no contact points
+      // The library's normal points from body 1 toward body 0.
+      gatheredPoints.push_back({G(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB()),
+                                G(cp.m_normalWorldOnB) * (swap ? -1.f : 1.f), cp.getDistance()});
+      gatheredRuns.back().end = at + 1;
     }
   }
-  // Runs of points of one pair (a manifold's points mostly are), sorted by key; the points of one
-  // pair keep the order the library gave them.
-  gatheredRuns.clear();
-  for (size_t i = 0; i < gatheredPoints.size(); ++i)
-    if (i == 0 || gatheredPoints[i].key != gatheredPoints[i - 1].key)
-      gatheredRuns.push_back({gatheredPoints[i].key, i, i + 1});
-    else
-      gatheredRuns.back().end = i + 1;
-  std::sort(gatheredRuns.begin(), gatheredRuns.end(), [](const GatheredRun& x, const GatheredRun& y) {
-    return x.key != y.key ? x.key < y.key : x.begin < y.begin;
-  });
-  size_t count = 0;
-  for (size_t r = 0; r < gatheredRuns.size(); ++r)
-    for (size_t i = gatheredRuns[r].begin; i < gatheredRuns[r].end; ++i) {
+  // Runs sorted by key; the points of one pair keep the order the library gave them. The sort moves
+  // small items with one number for the key.
+  runOrder.clear();
+  for (size_t r = 0; r < gatheredRuns.size(); ++r) {
+    const PairKey& k = gatheredRuns[r].key;
+    const uint64_t packed = uint64_t{static_cast<uint32_t>(k.first) ^ 0x80000000u} << 32 |
+                            (static_cast<uint32_t>(k.second) ^ 0x80000000u);
+    runOrder.push_back({packed, static_cast<uint32_t>(r)});
+  }
+  SortRuns();
+  size_t count = 0, last = 0;
+  for (size_t r = 0; r < runOrder.size(); ++r) {
+    const GatheredRun& g = gatheredRuns[runOrder[r].run];
+    if (r > 0 && runOrder[r].key == runOrder[r - 1].key) {
+      out[count - 1].runEnd = static_cast<uint32_t>(r + 1);
+      continue;
+    }
+    if (out.size() == count) out.emplace_back();
+    TouchEntry& e = out[count++];
+    Touch& t = e.t;
+    // A pair touching last step hands its references over (ids are never given twice, so the same
+    // key is the same two colliders): the entry left behind is one that raises nothing, as the pair
+    // still touches. Only a new pair takes the colliders' liveness.
+    while (last < touching.size() && touching[last].key < g.key) ++last;
+    if (last < touching.size() && touching[last].key == g.key) {
+      std::swap(t.a, touching[last].t.a);
+      std::swap(t.b, touching[last].t.b);
+    } else {
+      t.a = Ref<Collider>(g.a->c);
+      t.b = Ref<Collider>(g.b->c);
+    }
+    e.key = g.key;
+    e.gone = false;
+    e.contactsReady = false;
+    e.runBegin = static_cast<uint32_t>(r);
+    e.runEnd = static_cast<uint32_t>(r + 1);
+    t.trigger = g.trigger;
+    auto vel = [](const ColRec* c) { return c->owner ? c->owner->preStepVelocity : Vec3(0); };
+    t.relativeVelocity = vel(g.a) - vel(g.b);
+    t.contacts.clear();
+  }
+  out.resize(count);
+}
+
+void PhysicsWorld::Impl::ContactsOf(TouchEntry& e) {
+  if (e.contactsReady) return;
+  e.contactsReady = true;
+  Touch& t = e.t;
+  t.contacts.clear();
+  if (t.trigger) return;
+  for (uint32_t r = e.runBegin; r < e.runEnd; ++r)
+    for (uint32_t i = gatheredRuns[runOrder[r].run].begin; i < gatheredRuns[runOrder[r].run].end; ++i) {
       const GatheredPoint& g = gatheredPoints[i];
-      if (i == gatheredRuns[r].begin && (r == 0 || gatheredRuns[r].key != gatheredRuns[r - 1].key)) {
-        if (out.size() == count) out.emplace_back();
-        TouchEntry& e = out[count++];
-        e.key = g.key;
-        e.gone = false;
-        Touch& t = e.t;
-        // Entries are reused: most pairs sit where they sat two steps ago, and keeping their
-        // references saves taking the colliders' liveness again.
-        if (t.a.get() != g.a->c) t.a = Ref<Collider>(g.a->c);
-        if (t.b.get() != g.b->c) t.b = Ref<Collider>(g.b->c);
-        t.trigger = g.trigger;
-        auto vel = [](const ColRec* c) { return c->owner ? c->owner->preStepVelocity : Vec3(0); };
-        t.relativeVelocity = vel(g.a) - vel(g.b);
-        t.contacts.clear();
-      }
-      Touch& t = out[count - 1].t;
-      if (t.trigger) continue;
-      const btManifoldPoint& cp = *g.point;
-      // The library's normal points from body 1 toward body 0.
       ContactPoint c;
-      c.normal = G(cp.m_normalWorldOnB) * (g.swap ? -1.f : 1.f);
-      c.point = G(g.swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
-      c.separation = cp.getDistance();
-      c.thisCollider = g.a->c;
-      c.otherCollider = g.b->c;
+      c.normal = g.normal;
+      c.point = g.point;
+      c.separation = g.separation;
+      c.thisCollider = t.a.get();
+      c.otherCollider = t.b.get();
       t.contacts.push_back(c);
     }
-  out.resize(count);
 }
 
 PhysicsWorld::Impl::TouchEntry* PhysicsWorld::Impl::FindTouch(const PairKey& key) {
@@ -210,6 +274,7 @@ void PhysicsWorld::Impl::CallHooks(SceneObject* o, const std::function<void(Comp
     } catch (...) {
       if (world) world->ReportException(list[i]->typeName() + "." + name, nullptr);
     }
+    ++listenEpoch;  // whatever it did may have added or woken a listener
   }
 }
 
@@ -273,6 +338,7 @@ void PhysicsWorld::Impl::Raise(Phase ph, const Touch& t, bool fromA) {
 void PhysicsWorld::Impl::RaiseContacts() {
   // The last step's pairs become `previous`; the new ones take their place, in key order.
   std::vector<TouchEntry>& previous = spareTouching;
+  ++listenEpoch;
   Gather(previous);
   std::swap(touching, previous);
   events.clear();
@@ -297,6 +363,7 @@ void PhysicsWorld::Impl::RaiseContacts() {
     if (e.ph != Phase::Exit && entry.gone) continue;
     if (!entry.t.a || !entry.t.b) continue;
     if (Quiet(*entry.t.a) && Quiet(*entry.t.b)) continue;
+    if (e.ph != Phase::Exit) ContactsOf(entry);
     Raise(e.ph, entry.t, true);
     if (entry.t.a && entry.t.b) Raise(e.ph, entry.t, false);
     RaiseHeldExits();
@@ -306,11 +373,15 @@ void PhysicsWorld::Impl::RaiseContacts() {
 
 // No one on the collider's object or its body's object to tell (as Raise would find, without
 // looking the body up through the scene).
-bool PhysicsWorld::Impl::Quiet(const Collider& c) const {
-  if (HasListeners(c.sceneObject())) return false;
+bool PhysicsWorld::Impl::Quiet(const Collider& c) {
   if (c.physicsSlot < 0) return false;  // out of the world: let Raise look
-  const BodyRec* owner = cols[static_cast<size_t>(c.physicsSlot)]->owner;
-  return !owner || owner->rb->sceneObject() == c.sceneObject() || !HasListeners(owner->rb->sceneObject());
+  ColRec& r = *cols[static_cast<size_t>(c.physicsSlot)];
+  if (r.quietEpoch == listenEpoch) return r.quiet;
+  const BodyRec* owner = r.owner;
+  r.quiet = !HasListeners(c.sceneObject()) &&
+            (!owner || owner->rb->sceneObject() == c.sceneObject() || !HasListeners(owner->rb->sceneObject()));
+  r.quietEpoch = listenEpoch;
+  return r.quiet;
 }
 
 void PhysicsWorld::Impl::RaiseHeldExits() {

@@ -50,6 +50,9 @@ struct BodyRec {
   // continuous detection); its frame is then the collider's, `offset` from the object's.
   bool direct = false;
   btTransform offset = btTransform::getIdentity();
+  // Whether `offset` moves at all (a collider centred on its object's origin does not), and its inverse.
+  bool shifted = false;
+  btTransform offsetInverse = btTransform::getIdentity();
   std::vector<JointRec*> joints;
   bool valid = false;
   bool warned = false;
@@ -80,6 +83,8 @@ struct ColRec {
   Vec3 scale{1, 1, 1};
   float friction = 0.6f, bounciness = 0;
   CombineMode frictionCombine = CombineMode::Average, bounceCombine = CombineMode::Average;
+  uint64_t quietEpoch = 0;  // when `quiet` was taken
+  bool quiet = false;
 };
 
 struct JointRec {
@@ -121,27 +126,44 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   std::set<PairKey> ignoredPairs;
   // Pairs touching after the last step, sorted by key; `gone` once a collider left the world or the
   // pair was ignored since (it then counts as apart).
+  // The contact list of a pair is written out only when someone hears of it: until then its
+  // points are those of the runs [runBegin, runEnd) of this step's `runOrder`.
   struct TouchEntry {
     PairKey key;
     Touch t;
     bool gone = false;
+    bool contactsReady = false;
+    uint32_t runBegin = 0, runEnd = 0;
   };
   std::vector<TouchEntry> touching;
   std::vector<TouchEntry> spareTouching;  // the step before's, reused
+  // A contact point of this step as seen from the pair's lower-id collider, copied out of the
+  // library's manifold (a callback removing a collider frees its manifolds).
   struct GatheredPoint {
+    Vec3 point;
+    Vec3 normal;
+    float separation;
+  };
+  std::vector<GatheredPoint> gatheredPoints;
+  // Consecutive points of one pair.
+  struct GatheredRun {
     PairKey key;
     ColRec* a;
     ColRec* b;
-    const btManifoldPoint* point;
-    bool swap;
+    uint32_t begin, end;
     bool trigger;
   };
-  std::vector<GatheredPoint> gatheredPoints;
-  struct GatheredRun {
-    PairKey key;
-    size_t begin, end;
-  };
   std::vector<GatheredRun> gatheredRuns;
+  // The runs in key order: the pair's key as one number (ordered as the pair), and the run.
+  struct OrderedRun {
+    uint64_t key;
+    uint32_t run;
+  };
+  std::vector<OrderedRun> runOrder;
+  std::vector<OrderedRun> runSpare;  // room for the sort
+  // Whether a collider's side has no one to tell is taken once per epoch; the epoch moves on
+  // with each step and after any callback ran (it may have added or woken a listener).
+  uint64_t listenEpoch = 1;
   bool bodiesSorted = false;
   // While callbacks run, exits of colliders that leave are held until the event at hand has
   // reached both sides, so no side hears an exit before its enter.
@@ -191,7 +213,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // The collider's frame in the world (the mesh's centre is in its vertices).
   static btTransform ColliderWorld(const Collider& c);
 
-  void ApplySurface(btCollisionObject& o, const ColRec& r);
+  // The plain surface: no material, or one with the default values.
+  static bool PlainSurface(const ColRec& r);
+  void ApplySurface(btCollisionObject& o, const ColRec& r, bool plain);
 
   // ---- colliders ----
   void DropStandalone(ColRec& r);
@@ -204,10 +228,10 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   btTransform RelativeToBody(const ColRec& r);
 
   static btTransform ObjectFromBody(const BodyRec& b, const btTransform& bodyWorld) {
-    return b.direct ? bodyWorld * b.offset.inverse() : bodyWorld;
+    return b.shifted ? bodyWorld * b.offsetInverse : bodyWorld;
   }
   static btTransform BodyFromObject(const BodyRec& b, const btTransform& objectWorld) {
-    return b.direct ? objectWorld * b.offset : objectWorld;
+    return b.shifted ? objectWorld * b.offset : objectWorld;
   }
 
   BodyRec* OwnerFor(const Collider& c);
@@ -235,6 +259,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
 
   // ---- contacts ----
   void Gather(std::vector<TouchEntry>& out);
+  void SortRuns();
   TouchEntry* FindTouch(const PairKey& key);
 
   enum class Phase { Enter, Stay, Exit };
@@ -261,7 +286,9 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // step, exit on the first step apart. Both sides hear of it, and so does the object with
   // the body when the collider sits on a child of it.
   void RaiseContacts();
-  bool Quiet(const Collider& c) const;
+  bool Quiet(const Collider& c);
+  // Writes out the entry's contact list from this step's gathered points, once.
+  void ContactsOf(TouchEntry& e);
   struct Event {
     Phase ph;
     bool current;  // an entry of `touching`, else of the step before's

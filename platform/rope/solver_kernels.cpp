@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-// On x86-64 the loops are also built for AVX2 and the better one is picked when the program starts.
+// On x86-64 the loops are also built for AVX2 and AVX-512 and the best one is picked when the program
+// starts (at 100 particles a colour is a few 16-lane passes instead of seven 8-lane ones).
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__gnu_linux__)
-#define ROPE_KERNEL __attribute__((target_clones("avx2", "default")))
+#define ROPE_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define ROPE_KERNEL
 #endif

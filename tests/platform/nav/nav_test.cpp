@@ -248,9 +248,12 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
   struct Case {
     const char* how;
     Vec3 fromA, toA, fromB, toB;
+    float speedB = 3.5f;
   } cases[] = {
       {"head on", {-6, 0, 0}, {6, 0, 0}, {6, 0, 0.1f}, {-6, 0, 0.1f}},
       {"crossing", {-6, 0, 0}, {6, 0, 0}, {0, 0, -6}, {0, 0, 6}},
+      {"overtaking a slower one", {-8, 0, 0}, {8, 0, 0}, {-5, 0, 0.1f}, {8, 0, 3}, 1.f},
+      {"past one standing in the way", {-6, 0, 0}, {6, 0, 0}, {0, 0, 0.1f}, {0, 0, 0.1f}},
   };
   for (const auto& c : cases) {
     testkit::TestWorld w(1.f / 30);
@@ -265,6 +268,7 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
     };
     NavAgent* a = agent("A", c.fromA, c.toA);
     NavAgent* b = agent("B", c.fromB, c.toB);
+    b->setSpeed(c.speedB);
     float closest = 1e9f;
     const bool arrived = w.StepUntil(
         [&] {
@@ -276,6 +280,52 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
     EXPECT_TRUE(arrived) << c.how;
     EXPECT_GT(closest, 0.9f * (a->radius() + b->radius())) << c.how;
   }
+}
+
+// A crowd packed onto one floor, each agent walking on to a new point whenever it gets to one:
+// over a long walk they steer round each other instead of shoving through (without steering,
+// about three pairs of the 24 touch at any moment), and none is left standing for good.
+TEST_F(NavTest, ACrowdWalkingThroughItselfKeepsApart) {
+  Level(false);
+  uint32_t seed = 7;
+  auto point = [&] {
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const float x = -8 + 16 * next();
+    return Vec3(x, 0, -8 + 16 * next());
+  };
+  std::vector<NavAgent*> agents;
+  std::vector<int> goals;
+  for (int i = 0; i < 24; ++i) {
+    NavAgent* a = Agent({-7.5f + (i % 6) * 3, 0, -7.5f + (i / 6) * 5}, "Agent" + std::to_string(i));
+    a->setStoppingDistance(0.3f);
+    a->SetDestination(point());
+    agents.push_back(a);
+    goals.push_back(0);
+  }
+  constexpr int kFrames = 30 * 40;
+  int64_t touching = 0;  // pairs touching, summed over the frames
+  for (int f = 0; f < kFrames; ++f) {
+    tw.Step(1);
+    for (size_t i = 0; i < agents.size(); ++i) {
+      NavAgent* a = agents[i];
+      if (a->hasPath() && !a->pathPending() && a->velocity() == Vec3(0)) {
+        ++goals[i];
+        a->SetDestination(point());
+      }
+      const Vec3 pa = a->transform()->position();
+      for (size_t j = i + 1; j < agents.size(); ++j) {
+        const Vec3 pb = agents[j]->transform()->position();
+        const float d = glm::distance(Vec3(pa.x, 0, pa.z), Vec3(pb.x, 0, pb.z));
+        if (d < a->radius() + agents[j]->radius()) ++touching;
+      }
+    }
+  }
+  EXPECT_GT(touching, 0) << "the floor is crowded enough for agents to meet";
+  EXPECT_LT(touching, kFrames) << "on average under one pair touching at a time";
+  for (size_t i = 0; i < agents.size(); ++i) EXPECT_GE(goals[i], 3) << "agent " << i;
 }
 
 }  // namespace

@@ -279,4 +279,60 @@ TEST_F(PhysicsTest, ABodyThatLeavesOnItsFirstHitGivesTheOtherSideEnterThenExit) 
   }
 }
 
+namespace {
+// Once armed, gives `target` a contact log from its own stay callback.
+class Recruiter : public Component {
+ public:
+  SceneObject* target = nullptr;
+  bool armed = false;
+  void OnCollisionStay(const Collision&) override {
+    if (!armed) return;
+    armed = false;
+    target->AddComponent<ContactLog>();
+  }
+};
+}  // namespace
+
+TEST_F(PhysicsTest, AListenerAddedByACallbackHearsItsPairLaterInTheSameStepWithContacts) {
+  Floor();
+  // Pairs come in the order of their colliders' ids, newest first: the box on top meets the quiet
+  // box before the recruiter's box meets the floor, and the quiet box meets the floor after that.
+  RigidBody* quiet = Box("Quiet", {-3, 0.5f, 0});
+  RigidBody* watcher = Box("Watcher", {3, 0.5f, 0});
+  Box("Top", {-3, 1.5f, 0});
+  auto* recruiter = watcher->sceneObject()->AddComponent<Recruiter>();
+  recruiter->target = quiet->sceneObject();
+  tw.Step(10);
+  ASSERT_EQ(quiet->GetComponent<ContactLog>(), nullptr);
+  recruiter->armed = true;
+  tw.Step(1);
+  auto* log = quiet->GetComponent<ContactLog>();
+  ASSERT_NE(log, nullptr);
+  // Its pair with the box on top was passed over before the log came.
+  const std::vector<std::string> expected = {"CollisionStay:Floor"};
+  EXPECT_EQ(log->events, expected) << "the box had been touching the floor all along";
+  ASSERT_EQ(log->collisions.size(), 1u);
+  ASSERT_FALSE(log->collisions.front().contacts.empty());
+  for (const ContactPoint& p : log->collisions.front().contacts) {
+    EXPECT_NEAR(p.normal.y, 1.f, 1e-3f);
+    EXPECT_EQ(p.thisCollider, quiet->GetComponent<Collider>());
+  }
+}
+
+TEST_F(PhysicsTest, ManyRestingBoxesEachHearOneEnterThenOnlyStays) {
+  Floor();
+  // Enough objects that the colliders' ids differ in more than their lowest byte.
+  std::vector<ContactLog*> logs;
+  for (int i = 0; i < 100; ++i) {
+    RigidBody* b = Box("Box" + std::to_string(i), {(i % 10) * 2.f - 9, 0.5f, (i / 10) * 2.f - 9});
+    logs.push_back(b->sceneObject()->AddComponent<ContactLog>());
+  }
+  tw.Step(20);
+  const std::vector<std::string> expected = {"CollisionEnter:Floor", "CollisionStay:Floor"};
+  for (size_t i = 0; i < logs.size(); ++i) {
+    EXPECT_EQ(Folded(logs[i]->events), expected) << "box " << i;
+    EXPECT_EQ(logs[i]->Count("CollisionStay:Floor"), 19) << "box " << i;
+  }
+}
+
 }  // namespace physics_test
