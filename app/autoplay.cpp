@@ -360,6 +360,7 @@ struct Autoplayer::Impl {
   Vec3 stuckAt{0, 0, 0};  // where the side-steps of late began, and how many
   int stuckSteps = 0;
   int machineRetries = 0;  // steps out and in again at the machine being worked
+  double intoSince = -1;   // walking into it, since when
   const char* mode = "";  // what he does this frame, and toward what, for the trace
   const char* goal = "";
   double tracedAt = -1;
@@ -826,6 +827,12 @@ void Autoplayer::OnFrameStart() {
           }
       }
       s.goal = "machine";
+      // Walked into it for long and no bar fills: out and in again, as from standing in front.
+      if (s.intoSince >= 0 && now - s.intoSince > 2.5) {
+        s.intoSince = -1;
+        s.backUntil = now + 0.6;
+        if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
+      }
       if (s.backUntil > now) {
         s.pushedLast = false;
         return drive(at - atm->transform()->position(), 1);
@@ -842,6 +849,7 @@ void Autoplayer::OnFrameStart() {
       if ((knocked || s.machineRetries > 0) && robber->hoseAttached() && now - s.atMachineSince < 3) {
         s.pushedLast = false;
         s.mode = "into";
+        if (s.intoSince < 0) s.intoSince = now;
         return drive(centre - at, 0.5f);
       }
       if (now - s.atMachineSince > 3) {
@@ -931,6 +939,7 @@ void Autoplayer::OnFrameStart() {
   if (nextAtm) {
     s.working = Ref<ATM>(nextAtm);
     s.machineRetries = 0;
+    s.intoSince = -1;
     const Vec3 front = nextAtm->transform()->position() + nextAtm->transform()->forward() * 1.2f;
     s.goal = "machine";
     go(front, 0.3f);
