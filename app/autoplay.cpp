@@ -361,6 +361,7 @@ struct Autoplayer::Impl {
   int stuckSteps = 0;
   int machineRetries = 0;  // steps out and in again at the machine being worked
   double intoSince = -1;   // walking into it, since when
+  std::vector<Ref<ATM>> machinesLeft;  // ones whose bar never filled
   const char* mode = "";  // what he does this frame, and toward what, for the trace
   const char* goal = "";
   double tracedAt = -1;
@@ -833,6 +834,12 @@ void Autoplayer::OnFrameStart() {
         s.backUntil = now + 0.6;
         if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
       }
+      // Tried again and again in vain: left alone, the others and the banking first.
+      if (s.machineRetries >= 8) {
+        s.machinesLeft.push_back(s.working);
+        s.working = {};
+        return release();
+      }
       if (s.backUntil > now) {
         s.pushedLast = false;
         return drive(at - atm->transform()->position(), 1);
@@ -914,7 +921,8 @@ void Autoplayer::OnFrameStart() {
   ATM* nextAtm = nullptr;
   float bestAtm = 1e9f;
   for (auto& a : level->atms())
-    if (a && a->State() == BlowState::NotBlow && !Lifted(*a)) {
+    if (a && a->State() == BlowState::NotBlow && !Lifted(*a) &&
+        std::none_of(s.machinesLeft.begin(), s.machinesLeft.end(), [&](const Ref<ATM>& l) { return l.get() == a.get(); })) {
       const float d = pathFromHere(a->transform()->position() + a->transform()->forward() * 1.2f);
       if (d < bestAtm) bestAtm = d, nextAtm = a.get();
     }
