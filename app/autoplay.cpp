@@ -423,6 +423,33 @@ bool ButtonOnScreen(const std::string& name, Vec2& at) {
 }
 }  // namespace
 
+Autoplayer::LevelResult Autoplayer::Measure(Level& level, double gameTime, int shocks, int levelsAhead) {
+  LevelResult r;
+  auto* progress = AssetDatabase::get().Load<game::level::LevelsData>("settings/LevelsData");
+  r.number = progress ? progress->playerLevel() - levelsAhead : 0;
+  r.name = level.sceneObject()->name();
+  r.money = level.CurrentMoney();
+  r.maxMoney = level.MaxMoney();
+  for (float c : LevelsManager::progressCheckPoints) r.stars += level.LevelProgress() >= c;
+  r.gameTime = gameTime;
+  r.shocks = shocks;
+  return r;
+}
+
+void Autoplayer::EndRun() {
+  if (finished_) return;
+  finished_ = true;
+  Impl& s = *impl_;
+  Level* level = s.level.get();
+  // A level cut short by the end of the run (its frames ran out, the window closed) is not won;
+  // one already reported has its line.
+  if (!level || s.reported || s.startedAt < 0) return;
+  LevelResult r = Measure(*level, Time::time() - s.startedAt, s.shocks, 0);
+  r.result = "unfinished (the run ended)";
+  results_.push_back(r);
+  std::printf("%s\n", Line(r).c_str());
+}
+
 void Autoplayer::OnFrameStart() {
   if (finished_) return;
   Impl& s = *impl_;
@@ -476,15 +503,8 @@ void Autoplayer::OnFrameStart() {
     if (!s.reported) {
       s.reported = true;
       s.completedAt = now;
-      LevelResult r;
-      auto* progress = AssetDatabase::get().Load<game::level::LevelsData>("settings/LevelsData");
-      r.number = progress ? progress->playerLevel() - (GameManager::isCompleted() ? 1 : 0) : 0;
-      r.name = level->sceneObject()->name();
-      r.money = level->CurrentMoney();
-      r.maxMoney = level->MaxMoney();
-      for (float c : LevelsManager::progressCheckPoints) r.stars += level->LevelProgress() >= c;
-      r.gameTime = now - s.startedAt;
-      r.shocks = s.shocks;
+      // A won level has moved the progress on to the next one already.
+      LevelResult r = Measure(*level, now - s.startedAt, s.shocks, GameManager::isCompleted() ? 1 : 0);
       r.won = GameManager::isCompleted();
       r.result = r.won ? "won" : "lost";
       results_.push_back(r);
@@ -508,15 +528,7 @@ void Autoplayer::OnFrameStart() {
     return;
   }
   if (now - s.startedAt > timeout_) {
-    LevelResult r;
-    r.name = level->sceneObject()->name();
-    auto* progress = AssetDatabase::get().Load<game::level::LevelsData>("settings/LevelsData");
-    r.number = progress ? progress->playerLevel() : 0;
-    r.money = level->CurrentMoney();
-    r.maxMoney = level->MaxMoney();
-    for (float c : LevelsManager::progressCheckPoints) r.stars += level->LevelProgress() >= c;
-    r.gameTime = now - s.startedAt;
-    r.shocks = s.shocks;
+    LevelResult r = Measure(*level, now - s.startedAt, s.shocks, 0);
     r.result = "stuck (gave up)";
     results_.push_back(r);
     std::printf("%s\n", Line(r).c_str());

@@ -7,6 +7,10 @@
 #include "platform/core/math.h"
 #include "platform/runtime/world.h"
 
+namespace game::level {
+class Level;
+}
+
 namespace app {
 
 // Plays the game as a player's thumb would: every frame it looks at the level and gives the
@@ -39,9 +43,12 @@ class Autoplayer : public platform::WorldModule {
   // "level 1 "Level_1": money 8/8, stars 3, 21.4 s, shocks 0, won"
   static std::string Line(const LevelResult& r);
   std::string Summary() const;
+  // The run is over: a level still in play gets its line, as not won.
+  void EndRun();
 
  private:
   struct Impl;
+  static LevelResult Measure(game::level::Level& level, double gameTime, int shocks, int levelsAhead);
   std::shared_ptr<Impl> impl_;
   int levels_;
   double timeout_;

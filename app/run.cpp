@@ -295,6 +295,7 @@ int Run(const Options& o) {
   }
   gui::GUI::setBackend(nullptr);
   if (autoplayer) {
+    autoplayer->EndRun();
     std::printf("%s\n", autoplayer->Summary().c_str());
     if (!autoplayer->allWon() && exitCode == kExitOk) exitCode = kExitRuntime;
   }

@@ -73,6 +73,19 @@ TEST(Autoplay, OneLevelByNumberAndALevelThatIsNotThere) {
   EXPECT_NE(none.err.find("there is no level 999"), std::string::npos) << none.err;
 }
 
+// A run whose frames run out mid-level says which level it left and that it did not win it.
+TEST(Autoplay, ALevelCutShortByTheEndOfTheRunIsNotWon) {
+  const auto r = RunProgram(HeistExecutable(),
+                            {"--headless", "--autoplay", "--level", "2", "--levels", "1", "--seed", "7", "--frames", "300"});
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  const auto lines = Matching(r.out, std::regex("^level \\d+ "));
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("^level 2 \"[^\"]+\": money \\d+/\\d+, stars [0-3], [0-9.]+ s, "
+                                                    "shocks \\d+, unfinished \\(the run ended\\)$")))
+      << lines[0];
+  EXPECT_NE(r.out.find("autoplay: 0 of 1 levels won"), std::string::npos) << r.out;
+}
+
 struct Replay : ::testing::Test {
   testkit::TempDir dir;
   fs::path file() const { return dir.path() / "run.json"; }
