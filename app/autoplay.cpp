@@ -172,6 +172,7 @@ bool SegmentHitsRect(const Vec3& a, const Vec3& b, const Rect& r) {
 struct Watch {
   std::vector<GuardView> guards;
   std::vector<Rect> walls;
+  bool wallsRead = false;
   // Room kept from a cone's edge and reach.
   float marginDist = 1.0f, marginDeg = 14.f;
 
@@ -179,7 +180,6 @@ struct Watch {
 
   void Read(World& world, const SceneObject* levelRoot, const Component* preyGuard) {
     guards.clear();
-    walls.clear();
 #ifdef HEIST_HAS_GUARDS
     for (auto* g : world.FindAll<game::guards::EnemyController>()) {
       if (g->State() != BlowState::NotBlow || !g->_fieldOfView) continue;
@@ -211,7 +211,10 @@ struct Watch {
       guards.push_back(v);
     }
 #endif
-    if (!levelRoot) return;
+    // The walls stand where the level put them: looked for once a level (a new level makes a new
+    // Watch).
+    if (!levelRoot || wallsRead) return;
+    wallsRead = true;
     for (auto* b : levelRoot->GetComponentsInChildren<BoxCollider>()) {
       if (b->sceneObject()->layer() != game::heist::layers::Obstacle || b->isTrigger()) continue;
       const Vec3 c = b->transform()->TransformPoint(b->center());
@@ -306,6 +309,12 @@ struct HoseLine {
     return points.front();
   }
 };
+
+// The k-th of sixteen directions round him in the ground plane, north first.
+Vec3 Compass(int k) {
+  const float ang = glm::radians(22.5f * static_cast<float>(k));
+  return {std::sin(ang), 0, std::cos(ang)};
+}
 
 // A machine off the street (the hose it caught on has thrown it up onto nothing he can climb):
 // no one can stand in front of it.
@@ -650,16 +659,14 @@ void Autoplayer::OnFrameStart() {
     const float strength = left < 1.5f ? 0.35f + left / 2.3f : 1.f;
     // No headway toward this goal for long (the cones never clear, or he dithers between waiting
     // and stepping round): he goes through, taking the risk.
-    {
-      const float len = pathLength(at, goal);
-      if (FlatDist(goal, s.progressGoal) > 1 || len < s.progressLen - 0.7f || s.progressAt < 0) {
-        s.progressGoal = goal;
-        s.progressLen = len;
-        s.progressAt = now;
-      } else if (now - s.progressAt > 12 && s.boldUntil < now) {
-        s.boldUntil = now + 2.5;
-        s.progressAt = now;
-      }
+    const float len = pathLength(at, goal);
+    if (FlatDist(goal, s.progressGoal) > 1 || len < s.progressLen - 0.7f || s.progressAt < 0) {
+      s.progressGoal = goal;
+      s.progressLen = len;
+      s.progressAt = now;
+    } else if (now - s.progressAt > 12 && s.boldUntil < now) {
+      s.boldUntil = now + 2.5;
+      s.progressAt = now;
     }
     s.mode = "path";
     if (!watch.any() || s.boldUntil > now) {
@@ -689,12 +696,10 @@ void Autoplayer::OnFrameStart() {
       return false;
     }
     // Round the cone: a step that stays out of sight and still gets him closer.
-    const float now_len = pathLength(at, goal);
     Vec3 bestStep{0, 0, 0};
-    float bestLen = now_len - 0.5f;
+    float bestLen = len - 0.5f;
     for (int k = 0; k < 16; ++k) {
-      const float ang = glm::radians(22.5f * static_cast<float>(k));
-      const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+      const Vec3 dir = Compass(k);
       const Vec3 q = at + dir * 1.3f;
       if (!onMesh(q) || watch.SeenSoon(q, 0.1f, 1.2f) || watch.Seen(at + dir * 0.65f, 0.1f)) continue;
       const float len = pathLength(q, goal);
@@ -717,8 +722,7 @@ void Autoplayer::OnFrameStart() {
     int fewest = 1 << 20;
     float far = -1;
     for (int k = 0; k < 16; ++k) {
-      const float ang = glm::radians(22.5f * static_cast<float>(k));
-      const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+      const Vec3 dir = Compass(k);
       const Vec3 q = at + dir * 1.8f;
       if (!onMesh(q)) continue;
       int seen = 0;
@@ -832,19 +836,23 @@ void Autoplayer::OnFrameStart() {
         float best = -1e9f;
         for (float r : {1.2f, 1.6f, 2.0f})
           for (int k = 0; k < 16; ++k) {
-            const float ang = glm::radians(22.5f * static_cast<float>(k));
-            const Vec3 dir(std::sin(ang), 0, std::cos(ang));
+            const Vec3 dir = Compass(k);
             const Vec3 q = centre + dir * r;
             const float score = glm::dot(dir, glm::normalize(facing)) - r;
             if (score > best && walkable(q)) best = score, front = q;
           }
       }
       s.goal = "machine";
+      // A try in vain: a step back out for `back` seconds, then in again. In and out again and
+      // again: the hose may be caught short of the machine; every third time, back along it.
+      auto stepOut = [&](double back) {
+        s.backUntil = now + back;
+        if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
+      };
       // Walked into it for long and no bar fills: out and in again, as from standing in front.
       if (s.intoSince >= 0 && now - s.intoSince > 2.5) {
         s.intoSince = -1;
-        s.backUntil = now + 0.6;
-        if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
+        stepOut(0.6);
       }
       // Tried again and again in vain: left alone, the others and the banking first.
       if (s.machineRetries >= 8) {
@@ -872,10 +880,8 @@ void Autoplayer::OnFrameStart() {
         return drive(centre - at, 0.5f);
       }
       if (now - s.atMachineSince > 3) {
-        s.backUntil = now + 0.5;
         s.atMachineSince = -1;
-        // In and out again and again: the hose may be caught short of the machine; back along it.
-        if (++s.machineRetries % 3 == 0 && robber->hoseAttached()) s.unwindUntil = now + 3.0;
+        stepOut(0.5);
       }
       return release();
     }
