@@ -80,39 +80,11 @@ void Run(benchmark::State& state, NavWorld& nav, const std::vector<NavAgent*>& a
       static_cast<double>(reached) / n / (static_cast<double>(state.iterations()) * kDt / 60);
 }
 
-// Agents spread over the whole level, each walking to a point somewhere on it and on to another
-// once there, as guards on their routes do: one frame of the crowd. 12 is the most guards a level
-// holds; 20, 40 and 120 show how the cost grows as one level fills up, the crowd growing denser
-// with it (BM_AgentsSameDensity holds the density).
-void BM_Agents(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  ScopedLogCapture quiet;
-  World w;
-  if (!BuildLevel(w)) {
-    state.SkipWithError("no navigation mesh");
-    return;
-  }
-  Points points;
-  std::vector<NavAgent*> agents;
-  for (int i = 0; i < count; ++i) {
-    SceneObject* o = w.CreateObject("Agent");
-    o->transform()->setPosition(points());
-    auto* a = o->AddComponent<NavAgent>();
-    a->SetDestination(points());
-    agents.push_back(a);
-  }
-  Run(state, NavWorld::Of(w), agents, [&](NavAgent* a) { a->SetDestination(points()); });
-}
-BENCHMARK(BM_Agents)->Arg(12)->Arg(20)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-
-// The same walk with the crowd's density held: a room of its own for every 40 agents (the rooms
-// are apart, each agent walks in its own). In one room a bigger crowd is also a denser one, whose
-// agents each have more neighbours to steer round; here 120 agents are three rooms of 40, so what
-// grows faster than the crowd is the crowd's own overhead rather than more work to do.
-void BM_AgentsSameDensity(benchmark::State& state) {
-  constexpr int kPerRoom = 40;
-  const int count = static_cast<int>(state.range(0));
-  const int rooms = (count + kPerRoom - 1) / kPerRoom;
+// Agents spread over their room, each walking to a point somewhere in it and on to another once
+// there, as guards on their routes do: one frame of the crowd. `perRoom` agents share a room (the
+// rooms are apart, each agent walks in its own).
+void WalkInRooms(benchmark::State& state, int count, int perRoom) {
+  const int rooms = (count + perRoom - 1) / perRoom;
   ScopedLogCapture quiet;
   World w;
   if (!BuildLevel(w, rooms)) {
@@ -123,7 +95,7 @@ void BM_AgentsSameDensity(benchmark::State& state) {
   std::vector<NavAgent*> agents;
   std::unordered_map<NavAgent*, Vec3> roomOf;
   for (int i = 0; i < count; ++i) {
-    const Vec3 room(static_cast<float>(i / kPerRoom) * kRoomPitch, 0, 0);
+    const Vec3 room(static_cast<float>(i / perRoom) * kRoomPitch, 0, 0);
     SceneObject* o = w.CreateObject("Agent");
     o->transform()->setPosition(room + points());
     auto* a = o->AddComponent<NavAgent>();
@@ -133,6 +105,20 @@ void BM_AgentsSameDensity(benchmark::State& state) {
   }
   Run(state, NavWorld::Of(w), agents, [&](NavAgent* a) { a->SetDestination(roomOf[a] + points()); });
 }
+
+// The whole crowd in one level. 12 is the most guards a level holds; 20, 40 and 120 show how the
+// cost grows as one level fills up, the crowd growing denser with it.
+void BM_Agents(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  WalkInRooms(state, count, count);
+}
+BENCHMARK(BM_Agents)->Arg(12)->Arg(20)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The same walk with the crowd's density held: a room of its own for every 40 agents. In one room a
+// bigger crowd is also a denser one, whose agents each have more neighbours to steer round; here
+// 120 agents are three rooms of 40, so what grows faster than the crowd is the crowd's own overhead
+// rather than more work to do.
+void BM_AgentsSameDensity(benchmark::State& state) { WalkInRooms(state, static_cast<int>(state.range(0)), 40); }
 BENCHMARK(BM_AgentsSameDensity)->Arg(40)->Arg(120)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 // The crowd's worst case: a block of agents in columns of 20 at one side, each sent to its mirror
