@@ -269,6 +269,18 @@ struct ShadowCaster {
   ShadowRect rect{};
 };
 
+// One of the two shadow maps, and what it was drawn from: the part in use, the light's matrix,
+// every caster as drawn, and the frame those were taken in.
+struct ShadowMap {
+  GLuint tex = 0, fbo = 0;
+  std::vector<float> head;
+  std::vector<ShadowCaster> casters;  // by id
+  bool valid = false;
+  int64_t frame = -1;
+  Mat4 lightVP{1};
+  Vec4 rect{0, 0, 1, 1};  // u0, v0, u1, v1
+};
+
 // One see-through thing: a mesh or a ground sprite, drawn back to front.
 struct TransparentItem {
   const MeshDraw* mesh;
@@ -280,7 +292,11 @@ struct TransparentItem {
 
 struct GLRenderer::Impl {
   GLuint meshProg[kLitVariants] = {}, depthProg = 0, quadProg = 0;
-  GLuint shadowTex = 0, shadowFbo = 0;
+  // Two maps in turn: a frame draws one while looking up the one drawn the frame before, as the
+  // software GL stalls a frame that looks up a texture it has just drawn.
+  ShadowMap maps[2];
+  int lastMap = 0;  // the one drawn most recently
+  GLuint shadowTex = 0;  // the one this frame looks up
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fboW = 0, fboH = 0;
   GLuint white = 0, font = 0;
@@ -343,11 +359,10 @@ struct GLRenderer::Impl {
   Vec3 eye{0}, lightDir{0, -1, 0};
   bool shadows = false;
   const Light* light = nullptr;
-  // The part of the shadow texture in use (u0, v0, u1, v1), and what it was drawn from.
+  // The part of the looked-up shadow texture in use (u0, v0, u1, v1).
   Vec4 shadowRect{0, 0, 1, 1};
-  std::vector<float> shadowHead, shadowHeadNext;
-  std::vector<ShadowCaster> shadowCasters, shadowCastersNext;  // by id
-  bool shadowMapValid = false;
+  std::vector<float> shadowHeadNext;
+  std::vector<ShadowCaster> shadowCastersNext;
 
   ~Impl() {
     for (auto& [_, m] : meshes) {
@@ -356,10 +371,10 @@ struct GLRenderer::Impl {
       glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [_, t] : textures) glDeleteTextures(1, &t.id);
-    GLuint tex[] = {shadowTex, white, font};
-    glDeleteTextures(3, tex);
-    GLuint fbs[] = {shadowFbo, fbo};
-    glDeleteFramebuffers(2, fbs);
+    GLuint tex[] = {maps[0].tex, maps[1].tex, white, font};
+    glDeleteTextures(4, tex);
+    GLuint fbs[] = {maps[0].fbo, maps[1].fbo, fbo};
+    glDeleteFramebuffers(3, fbs);
     GLuint rbs[] = {colorRb, depthRb};
     glDeleteRenderbuffers(2, rbs);
     glDeleteVertexArrays(1, &streamVao);
@@ -549,24 +564,27 @@ bool GLRenderer::Init(std::string& error) {
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
   I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
 
-  glGenTextures(1, &I.shadowTex);
-  glBindTexture(GL_TEXTURE_2D, I.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &I.shadowFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, I.shadowTex, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the shadow map framebuffer is incomplete";
-    return false;
+  for (ShadowMap& m : I.maps) {
+    glGenTextures(1, &m.tex);
+    glBindTexture(GL_TEXTURE_2D, m.tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = "the shadow map framebuffer is incomplete";
+      return false;
+    }
   }
+  I.shadowTex = I.maps[0].tex;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   const uint8_t px[4] = {255, 255, 255, 255};
@@ -839,8 +857,8 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   toWhole[1][1] = sy;
   toWhole[3][0] = sx + 2 * ox - 1;
   toWhole[3][1] = sy + 2 * oy - 1;
-  I.lightVP = toWhole * part;
-  I.shadowRect = Vec4(ox, oy, ox + sx, oy + sy);
+  const Mat4 lightVP = toWhole * part;
+  const Vec4 rect(ox, oy, ox + sx, oy + sy);
 
   std::vector<const MeshDraw*> casters;
   if (w && h)
@@ -885,43 +903,75 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   std::sort(drawn.begin(), drawn.end(), [](const ShadowCaster& x, const ShadowCaster& y) { return x.id < y.id; });
   for (size_t k = 1; k < drawn.size(); ++k) unique = unique && drawn[k].id != drawn[k - 1].id;
 
-  // The texels to draw again, in the whole texture's cells; all of the part when the part or
-  // the light moved.
-  ShadowRect dirty{kShadowSize, kShadowSize, 0, 0};
-  auto grow = [&dirty](const ShadowRect& r) {
-    dirty = {std::min(dirty.x0, r.x0), std::min(dirty.y0, r.y0), std::max(dirty.x1, r.x1), std::max(dirty.y1, r.y1)};
-  };
+  // The texels of `m` to draw again for it to show this frame's casters; all of the part when
+  // the part or the light moved.
   const ShadowRect whole{x0 - 1, y0 - 1, x0 + w + 1, y0 + h + 1};
-  if (!unique || head != I.shadowHead || !I.shadowMapValid) {
-    dirty = whole;
-  } else {
-    // Both lists are sorted by id: walk them side by side.
-    const auto& before = I.shadowCasters;
-    size_t i = 0, j = 0;
-    while (i < drawn.size() || j < before.size()) {
-      if (j == before.size() || (i < drawn.size() && drawn[i].id < before[j].id)) {
-        grow(drawn[i++].rect);
-      } else if (i == drawn.size() || before[j].id < drawn[i].id) {
-        grow(before[j++].rect);
-      } else {
-        const ShadowCaster &now = drawn[i++], &was = before[j++];
-        if (now.meshId != was.meshId || now.version != was.version || now.model != was.model) {
-          grow(now.rect);
-          grow(was.rect);
+  auto dirtyIn = [&](const ShadowMap& m) {
+    ShadowRect dirty{kShadowSize, kShadowSize, 0, 0};
+    auto grow = [&dirty](const ShadowRect& r) {
+      dirty = {std::min(dirty.x0, r.x0), std::min(dirty.y0, r.y0), std::max(dirty.x1, r.x1), std::max(dirty.y1, r.y1)};
+    };
+    if (!unique || head != m.head || !m.valid) {
+      dirty = whole;
+    } else {
+      // Both lists are sorted by id: walk them side by side.
+      const auto& before = m.casters;
+      size_t i = 0, j = 0;
+      while (i < drawn.size() || j < before.size()) {
+        if (j == before.size() || (i < drawn.size() && drawn[i].id < before[j].id)) {
+          grow(drawn[i++].rect);
+        } else if (i == drawn.size() || before[j].id < drawn[i].id) {
+          grow(before[j++].rect);
+        } else {
+          const ShadowCaster &now = drawn[i++], &was = before[j++];
+          if (now.meshId != was.meshId || now.version != was.version || now.model != was.model) {
+            grow(now.rect);
+            grow(was.rect);
+          }
         }
       }
     }
-  }
-  std::swap(I.shadowHead, I.shadowHeadNext);
-  std::swap(I.shadowCasters, I.shadowCastersNext);
-  dirty = {std::max(dirty.x0, whole.x0), std::max(dirty.y0, whole.y0), std::min(dirty.x1, whole.x1),
-           std::min(dirty.y1, whole.y1)};
-  dirty = {std::max(dirty.x0, 0), std::max(dirty.y0, 0), std::min(dirty.x1, kShadowSize), std::min(dirty.y1, kShadowSize)};
+    dirty = {std::max(dirty.x0, whole.x0), std::max(dirty.y0, whole.y0), std::min(dirty.x1, whole.x1),
+             std::min(dirty.y1, whole.y1)};
+    return ShadowRect{std::max(dirty.x0, 0), std::max(dirty.y0, 0), std::min(dirty.x1, kShadowSize),
+                      std::min(dirty.y1, kShadowSize)};
+  };
+  auto empty = [](const ShadowRect& r) { return r.x0 >= r.x1 || r.y0 >= r.y1; };
+  auto lookUp = [&I](const ShadowMap& m) {
+    I.shadowTex = m.tex;
+    I.lightVP = m.lightVP;
+    I.shadowRect = m.rect;
+  };
   if (!w || !h) {
-    I.shadowMapValid = false;
+    for (ShadowMap& m : I.maps) m.valid = false;
     return;
   }
-  if (dirty.x0 >= dirty.x1 || dirty.y0 >= dirty.y1) {
+  // The map drawn last still shows every caster as it stands: nothing to draw.
+  ShadowMap& last = I.maps[I.lastMap];
+  ShadowRect dirty = dirtyIn(last);
+  if (empty(dirty)) {
+    last.frame = I.frame;
+    lookUp(last);
+    ++stats_.shadowMapsReused;
+    return;
+  }
+  // Casters moved. When the last map is the frame before's, this frame draws the other map and
+  // looks the last one up (the shadows on meshes one frame behind their casters, the ground's
+  // flattened ones not); otherwise it draws the last map again and looks that up.
+  const bool behind = last.frame == I.frame - 1;
+  const int target = behind ? 1 - I.lastMap : I.lastMap;
+  ShadowMap& map = I.maps[target];
+  if (behind) dirty = dirtyIn(map);
+  std::swap(map.head, I.shadowHeadNext);
+  std::swap(map.casters, I.shadowCastersNext);
+  map.valid = true;
+  map.frame = I.frame;
+  map.lightVP = lightVP;
+  map.rect = rect;
+  I.lastMap = target;
+  lookUp(behind && !empty(dirty) ? last : map);
+  if (empty(dirty)) {
+    // The other map already showed them so (a caster went back to where it stood).
     ++stats_.shadowMapsReused;
     return;
   }
@@ -934,9 +984,8 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
     }
     casters.swap(reach);
   }
-  I.shadowMapValid = true;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
   // A texel of margin around the part is cleared too: filtered taps at its edge read it.
   glEnable(GL_SCISSOR_TEST);
   glScissor(dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);

@@ -143,13 +143,20 @@ TEST_F(ShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
 }
 
 // A small caster that moves every frame (the hose, the robber) draws again only the texels it
-// left and the ones it covers; the picture is the one a map drawn from scratch gives.
+// left and the ones it covers. The map drawn as it moves is looked up from the next frame on
+// (the renderer draws one map while it looks up the other), and that picture is the one a map
+// drawn from scratch gives.
 TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRedraw) {
   // The pole takes no shadows, so the part of the map the receivers need stays put.
   auto* pole = Box("Pole", {-0.6f, 1.f, 0.f}, {0.3f, 2.f, 0.3f});
   pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
   tw->Step();
   Draw();
+  // A first move fills the second map whole.
+  pole->transform()->setPosition({-0.6f, 1.f, 0.3f});
+  tw->Step();
+  Draw();
+  EXPECT_EQ(renderer->stats().shadowMapsPatched, 0);
   struct Case {
     const char* what;
     Vec3 at;
@@ -165,6 +172,10 @@ TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRe
     Draw();
     EXPECT_EQ(renderer->stats().shadowMapsPatched, 1);
     EXPECT_EQ(renderer->stats().shadowMapsReused, 0);
+    // Nothing moves the next frame: the map just drawn is kept and looked up.
+    tw->Step();
+    Draw();
+    EXPECT_EQ(renderer->stats().shadowMapsReused, 1);
     const std::vector<uint8_t> patched = px;
     // A renderer of its own draws its whole map for the same frame.
     GLRenderer fresh;
@@ -182,13 +193,38 @@ TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRe
   }
   // The pole's shadow did reach the low box's top on the way (the case is not empty).
   pole->transform()->setPosition({-0.6f, 1.f, 0.75f});
-  tw->Step();
-  Draw();
+  for (int i = 0; i < 2; ++i) {
+    tw->Step();
+    Draw();
+  }
   const int withPole = Brightness(AtWorld({0.3f, 0.5f, 0.75f}));
   pole->transform()->setPosition({-3.f, 1.f, -2.f});
+  for (int i = 0; i < 2; ++i) {
+    tw->Step();
+    Draw();
+  }
+  EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+}
+
+// The map looked up one frame behind its casters is only ever the frame before's: after frames
+// drawn without shadows, the first frame with them shows the casters where they stand now.
+TEST_F(ShadowPicture, AfterFramesWithoutShadowsTheFirstWithThemShowsTheCastersAsTheyStand) {
+  auto* pole = Box("Pole", {-3.f, 1.f, -2.f}, {0.3f, 2.f, 0.3f});
+  pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
+  auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
+  for (int i = 0; i < 2; ++i) {
+    tw->Step();
+    Draw();
+  }
+  const int open = Brightness(AtWorld({0.3f, 0.5f, 0.75f}));
+  sun->_shadows = false;
+  pole->transform()->setPosition({-0.6f, 1.f, 0.75f});
   tw->Step();
   Draw();
-  EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+  sun->_shadows = true;
+  tw->Step();
+  Draw();
+  EXPECT_LT(Brightness(AtWorld({0.3f, 0.5f, 0.75f})) + 60, open) << "the pole's shadow on the low box's top";
 }
 
 // The tall box's shadow reaches only the middle band of the low box's top: past it the top is
