@@ -338,7 +338,11 @@ void PhysicsWorld::Impl::Raise(Phase ph, const Touch& t, bool fromA) {
 void PhysicsWorld::Impl::RaiseContacts() {
   // The last step's pairs become `previous`; the new ones take their place, in key order.
   std::vector<TouchEntry>& previous = spareTouching;
-  ++listenEpoch;
+  // Whether a collider has anyone to tell holds until some object's components or activity change.
+  if (SceneObject::structureStamp() != listenStamp) {
+    listenStamp = SceneObject::structureStamp();
+    ++listenEpoch;
+  }
   Gather(previous);
   std::swap(touching, previous);
   events.clear();

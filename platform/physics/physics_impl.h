@@ -164,6 +164,7 @@ struct PhysicsWorld::Impl : public btOverlapFilterCallback {
   // Whether a collider's side has no one to tell is taken once per epoch; the epoch moves on
   // with each step and after any callback ran (it may have added or woken a listener).
   uint64_t listenEpoch = 1;
+  uint64_t listenStamp = ~uint64_t{0};  // the objects' structure stamp `listenEpoch` was taken at
   bool bodiesSorted = false;
   // While callbacks run, exits of colliders that leave are held until the event at hand has
   // reached both sides, so no side hears an exit before its enter.

@@ -33,6 +33,7 @@ bool SceneObject::activeInHierarchy() const {
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
+  StructureChanged();
   const bool was = activeInHierarchy();
   activeSelf_ = active;
   const bool now = activeInHierarchy();
@@ -86,6 +87,7 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c, const
   Component* raw = c.get();
   raw->Attach(this, info);
   components_.push_back(std::move(c));
+  StructureChanged();
   if (isTemplate() || !world_) return raw;
   World::BusyScope busy(*world_);
   if (activeInHierarchy()) {
@@ -104,6 +106,7 @@ Component* SceneObject::AddComponentInstance(std::unique_ptr<Component> c, const
 void SceneObject::RemoveComponentInstance(Component* c) {
   auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
   if (it != components_.end()) components_.erase(it);
+  StructureChanged();
 }
 
 bool SceneObject::SendMessage(const std::string& operation, const OperationArg& argument) {

@@ -32,6 +32,10 @@ class SceneObject final : public Object {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const;
   void SetActive(bool active);
+  // Moves on whenever some object may have gained or lost a component or changed whether it is
+  // active in the hierarchy: what is worked out from those alone holds while it stands still.
+  static uint64_t structureStamp() { return structureStamp_; }
+  static void StructureChanged() { ++structureStamp_; }
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {
@@ -98,6 +102,7 @@ class SceneObject final : public Object {
   void BindToWorld(World* w, Scene* s) {
     world_ = w;
     scene_ = s;
+    StructureChanged();
   }
   int32_t& worldSlot() { return worldSlot_; }
   bool destroyQueued = false;
@@ -109,6 +114,7 @@ class SceneObject final : public Object {
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  static inline uint64_t structureStamp_ = 0;
   // The walks below an object found active: a child is active when it is itself, so the way up to
   // the root is not taken again at every object.
   template <class T>

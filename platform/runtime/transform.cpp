@@ -181,6 +181,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
   if (newParent && newParent->IsChildOf(this))
     throw ArgumentException("Cannot make an object a child of its own descendant.");
   SceneObject* self = sceneObject();
+  SceneObject::StructureChanged();
   const bool wasActive = self->activeInHierarchy();
   const Vec3 wp = position();
   const Quat wr = rotation();

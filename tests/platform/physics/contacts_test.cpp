@@ -319,6 +319,37 @@ TEST_F(PhysicsTest, AListenerAddedByACallbackHearsItsPairLaterInTheSameStepWithC
   }
 }
 
+// Pairs with no one to tell are passed over step after step; a listener given to one of their
+// objects between steps hears the very next step, as a pair that has been touching all along.
+TEST_F(PhysicsTest, AListenerAddedBetweenStepsHearsTheNextStep) {
+  struct Case {
+    const char* where;
+    bool onChild;  // the collider on a child of the body's object, the listener on the body's
+  };
+  const Case cases[] = {{"on the box itself", false}, {"on the object of the body the collider sits under", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    testkit::TestWorld w;
+    SceneObject* floor = w.Create("Floor");
+    floor->transform()->setPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->setSize({20, 1, 20});
+    SceneObject* box = w.Create("Box");
+    box->transform()->setPosition({0, 0.5f, 0});
+    box->AddComponent<RigidBody>();
+    SceneObject* shape = box;
+    if (c.onChild) {
+      shape = w.Create("Shape", box->transform());
+      shape->transform()->setLocalPosition({0, 0, 0});
+    }
+    shape->AddComponent<BoxCollider>();
+    w.Step(10);
+    auto* log = box->AddComponent<ContactLog>();
+    w.Step(1);
+    const std::vector<std::string> expected = {"CollisionStay:Floor"};
+    EXPECT_EQ(log->events, expected);
+  }
+}
+
 TEST_F(PhysicsTest, ManyRestingBoxesEachHearOneEnterThenOnlyStays) {
   Floor();
   // Enough objects that the colliders' ids differ in more than their lowest byte.
