@@ -23,6 +23,10 @@ namespace platform {
 namespace {
 
 constexpr int kShadowSize = 2048;
+// Receivers' tops shaded by flattened casters, at most: each takes a stencil value of its own.
+constexpr size_t kMaxTops = 200;
+// Tops smaller than this (m²) look the map up with the rest of their box.
+constexpr float kMinTopArea = 0.25f;
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -139,11 +143,17 @@ uniform mat4 uVP;
 uniform vec3 uLightDir;
 uniform float uPlaneY;
 uniform float uClipY;
+// The receiver's top (x0, z0, x1, z1) that the shadow is kept to; the ground's is boundless.
+uniform vec4 uRect;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
   // What lies below the plane (or within the map's depth bias above it) shadows nothing on it.
   gl_ClipDistance[0] = w.y - uClipY;
   w.xyz += uLightDir * ((uPlaneY - w.y) / uLightDir.y);
+  gl_ClipDistance[1] = w.x - uRect.x;
+  gl_ClipDistance[2] = uRect.z - w.x;
+  gl_ClipDistance[3] = w.z - uRect.y;
+  gl_ClipDistance[4] = uRect.w - w.z;
   gl_Position = uVP * w;
 }
 )";
@@ -312,7 +322,7 @@ struct GLRenderer::Impl {
   } mu[kLitVariants]{};
   GLint depthLightVP = -1, quadMvp = -1, quadTex = -1;
   GLuint planarProg = 0;
-  GLint planarVP = -1, planarLight = -1, planarY = -1, planarClipY = -1, planarFactor = -1;
+  GLint planarVP = -1, planarLight = -1, planarY = -1, planarClipY = -1, planarFactor = -1, planarRect = -1;
   // Opaque receivers whose shadows come from flattened casters, by index in the list's meshes.
   std::vector<char> flat;
   const MeshDraw* flatBase = nullptr;
@@ -332,6 +342,33 @@ struct GLRenderer::Impl {
     return lookupBase && d >= lookupBase && i < lookup.size() ? lookup[i] : 0;
   }
   bool LooksUp(const MeshDraw* d) const { return Lookup(d) == 1; }
+  // Receivers whose level top takes its shadows from the planar pass, like the ground, and
+  // only their sides from the map: a top is most of what a box shows from above, and the
+  // lookup costs the software GL several times what flattened casters do.
+  struct Top {
+    float y = 0;
+    Vec4 rect{0};  // x0, z0, x1, z1
+    std::vector<const MeshDraw*> casters;
+  };
+  std::vector<Top> tops;
+  // The box's top face when it is all of the top of its world box (a convex mesh with the
+  // box's four upper corners among its vertices), in `rect`.
+  static bool LevelTop(const MeshDraw& d, Vec4& rect) {
+    const auto& v = d.mesh->vertices();
+    if (!d.convex || d.transparent || d.unlit || v.size() > 64) return false;
+    const Vec3 lo = d.box.min(), hi = d.box.max();
+    const float tol = 1e-4f + 1e-4f * glm::length(d.box.size());
+    int corners = 0;
+    for (const Vec3& p : v) {
+      const Vec3 w = Vec3(d.model * Vec4(p, 1));
+      if (std::fabs(w.y - hi.y) > tol) continue;
+      const bool x0 = std::fabs(w.x - lo.x) <= tol, x1 = std::fabs(w.x - hi.x) <= tol;
+      const bool z0 = std::fabs(w.z - lo.z) <= tol, z1 = std::fabs(w.z - hi.z) <= tol;
+      if ((x0 || x1) && (z0 || z1)) corners |= 1 << ((x1 ? 1 : 0) + (z1 ? 2 : 0));
+    }
+    rect = Vec4(lo.x, lo.z, hi.x, hi.z);
+    return corners == 15 && hi.x > lo.x && hi.z > lo.z;
+  }
   bool regionPass = false;
   // Meshes whose every triangle has one normal at its three corners (boxes): their light is
   // one value per face, the same per vertex as per pixel. By mesh, found again every frame (a
@@ -560,6 +597,7 @@ bool GLRenderer::Init(std::string& error) {
   I.planarY = glGetUniformLocation(I.planarProg, "uPlaneY");
   I.planarClipY = glGetUniformLocation(I.planarProg, "uClipY");
   I.planarFactor = glGetUniformLocation(I.planarProg, "uFactor");
+  I.planarRect = glGetUniformLocation(I.planarProg, "uRect");
   glGenBuffers(1, &I.instanceVbo);
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
   I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
@@ -700,6 +738,7 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   I.lightVP = Mat4(1);
   I.lookup.clear();
   I.lookupBase = nullptr;
+  I.tops.clear();
 
   std::vector<const MeshDraw*> opaque;
   for (const MeshDraw& d : list.meshes)
@@ -825,6 +864,56 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
     const bool whole = !fromAbove || m.transparent || glm::all(glm::greaterThanEqual(reach.size(), 0.6f * m.box.size()));
     I.lookup[r] = whole ? 1 : 2;
     I.region[r] = Bounds(reach.center, reach.size() + 2.f * margin);
+    Vec4 rect;
+    const float top = m.box.max().y;
+    // Small tops (a foot, a hand) stay with the map: a pass of their own would cost more than
+    // their few pixels.
+    if (fromAbove && I.eye.y > top && I.tops.size() < kMaxTops && Impl::LevelTop(m, rect) &&
+        (rect.z - rect.x) * (rect.w - rect.y) >= kMinTopArea) {
+      // The casters whose sweep reaches the top, the box itself aside (convex, it cannot
+      // shadow its own top); the rest of the box (its sides) looks the map up below the top.
+      Impl::Top t;
+      t.y = top;
+      t.rect = rect;
+      const Bounds topBox(Vec3((rect.x + rect.z) / 2, top, (rect.y + rect.w) / 2),
+                          Vec3(rect.z - rect.x, 0, rect.w - rect.y) + 2.f * margin);
+      for (size_t k = 0; k < casterIdx.size(); ++k)
+        if (casterIdx[k] != r && list.meshes[casterIdx[k]].box.max().y > top + 1e-3f && overlap(swept[k], topBox))
+          t.casters.push_back(&list.meshes[casterIdx[k]]);
+      // A top running on under a box that stands on it across its whole width (a pavement
+      // under a house) ends at the box: drawn there, its flattened shadow would creep up the
+      // foot of the wall in front of it.
+      for (const MeshDraw* c : t.casters) {
+        Vec4 under;
+        if (c->box.min().y > top + 1e-3f || !Impl::LevelTop(*c, under)) continue;
+        Vec4& q = t.rect;
+        constexpr float e = 1e-3f;
+        under += Vec4(-e, -e, e, e);
+        if (under.y <= q.y && under.w >= q.w) {
+          if (under.x <= q.x && under.z > q.x) {
+            q.x = under.z;
+          } else if (under.z >= q.z && under.x < q.z) {
+            q.z = under.x;
+          }
+        } else if (under.x <= q.x && under.z >= q.z) {
+          if (under.y <= q.y && under.w > q.y) {
+            q.y = under.w;
+          } else if (under.w >= q.w && under.y < q.w) {
+            q.w = under.y;
+          }
+        }
+      }
+      if (!t.casters.empty() && t.rect.z > t.rect.x && t.rect.w > t.rect.y) I.tops.push_back(std::move(t));
+      const Vec3 rlo = I.region[r].min();
+      Vec3 rhi = I.region[r].max();
+      rhi.y = std::min(rhi.y, top - 1e-3f);
+      if (rhi.y > rlo.y) {
+        I.lookup[r] = 2;
+        I.region[r].SetMinMax(rlo, rhi);
+      } else {
+        I.lookup[r] = 0;
+      }
+    }
     const Vec3 blo = m.box.min(), bhi = m.box.max();
     for (int c = 0; c < 8; ++c) {
       const Vec3 p = Vec3(view0 * Vec4(c & 1 ? bhi.x : blo.x, c & 2 ? bhi.y : blo.y, c & 4 ? bhi.z : blo.z, 1));
@@ -1045,7 +1134,7 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
       if (std::none_of(planes.begin(), planes.end(), [y](float p) { return std::fabs(p - y) < 1e-4f; }))
         planes.push_back(y);
     }
-  if (planes.empty()) return;
+  if (planes.empty() && I.tops.empty()) return;
   std::sort(planes.begin(), planes.end());
   // The lit shader's shadowed light over its unshadowed light, per channel, on a level surface.
   const Color lc = light._color, amb = light._ambient;
@@ -1063,7 +1152,9 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
   glUniformMatrix4fv(I.planarVP, 1, GL_FALSE, &I.vp[0][0]);
   glUniform3fv(I.planarLight, 1, &I.lightDir[0]);
   glUniform3fv(I.planarFactor, 1, &factor[0]);
-  glEnable(GL_CLIP_DISTANCE0);
+  for (int c = 0; c < 5; ++c) glEnable(GL_CLIP_DISTANCE0 + c);
+  const Vec4 everywhere(-1e30f, -1e30f, 1e30f, 1e30f);
+  glUniform4fv(I.planarRect, 1, &everywhere[0]);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -1076,17 +1167,38 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
   glStencilMask(0xff);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   const float d = std::max(1.f, light._shadowDistance);
-  for (size_t k = 0; k < planes.size(); ++k) {
-    const float y = planes[k];
+  // The ground's planes, then the receivers' tops, each kept to its own rectangle. A stencil
+  // value for each height, so that overlapping shadows darken a pixel once, even where two
+  // tops meet.
+  std::vector<float> heights = planes;
+  auto value = [&heights](float y) {
+    for (size_t h = 0; h < heights.size(); ++h)
+      if (std::fabs(heights[h] - y) < 1e-4f) return static_cast<GLint>(h + 1);
+    heights.push_back(y);
+    return static_cast<GLint>(heights.size());
+  };
+  for (size_t k = 0; k < planes.size() + I.tops.size(); ++k) {
+    const bool ground = k < planes.size();
+    const float y = ground ? planes[k] : I.tops[k - planes.size()].y;
+    const GLint stencil = value(y);
+    if (stencil > 255) break;
     std::vector<const MeshDraw*> casters;
-    for (const MeshDraw& m : list.meshes)
-      if (!m.transparent && m.castShadows && m.box.max().y > y + 1e-3f &&
-          glm::length(Vec2(m.box.center.x - I.eye.x, m.box.center.z - I.eye.z)) < 4 * d)
-        casters.push_back(&m);
+    if (ground) {
+      for (const MeshDraw& m : list.meshes)
+        if (!m.transparent && m.castShadows && m.box.max().y > y + 1e-3f &&
+            glm::length(Vec2(m.box.center.x - I.eye.x, m.box.center.z - I.eye.z)) < 4 * d)
+          casters.push_back(&m);
+    } else {
+      casters = I.tops[k - planes.size()].casters;
+      glUniform4fv(I.planarRect, 1, &I.tops[k - planes.size()].rect[0]);
+      // A top often runs on under a wall; a slope-scaled offset would bring its hidden part
+      // out past the wall's foot.
+      if (k == planes.size()) glPolygonOffset(0.f, -4.f);
+    }
     for (const MeshDraw* m : casters) I.MarkCaster(m);
     glUniform1f(I.planarY, y);
     glUniform1f(I.planarClipY, y + lift);
-    glStencilFunc(GL_NOTEQUAL, static_cast<GLint>(k + 1), 0xff);
+    glStencilFunc(GL_NOTEQUAL, stencil, 0xff);
     // A convex caster's faces towards the light alone cover its shadow, once (flattened, they
     // face the camera above the plane): the ones away from it would only fill the same pixels
     // again, for the stencil to turn down.
@@ -1100,7 +1212,7 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
   }
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_CLIP_DISTANCE0);
+  for (int c = 0; c < 5; ++c) glDisable(GL_CLIP_DISTANCE0 + c);
   glDepthMask(GL_TRUE);
 }
 

@@ -91,7 +91,7 @@ TEST_F(PassesPicture, DebugLinesAreDrawnOverTheSceneForTheFrameThatAskedForThem)
 }
 
 // A tall box beside a low one, the sun low from -X: the tall box's shadow falls on the low
-// box's top, which only the shadow map can show (the ground's shadows are flattened casters).
+// box's top, which takes it from casters flattened onto its plane, as the ground does.
 class ShadowPicture : public PassesPicture {
  protected:
   void SetUp() override {
@@ -106,8 +106,27 @@ class ShadowPicture : public PassesPicture {
     ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
     ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
     tall = Box("Tall", {-1.5f, 1.5f, 0}, {1, 3, 1});
-    Box("Low", {1, 0.25f, 0}, {2, 0.5f, 2});
+    auto* low = Box("Low", {1, 0.25f, 0}, {2, 0.5f, 2});
+    if (RoundLow()) {
+      low->GetComponent<MeshFilter>()->_shape = PrimitiveShape::Cylinder;
+      low->GetComponent<MeshFilter>()->_size = {2.4f, 0.5f, 2.4f};
+    }
     tw->Step();
+  }
+  // A round low receiver in place of the box: a top that is not a box's looks the map up.
+  virtual bool RoundLow() const { return false; }
+  void ExpectLitPastTheReach() {
+    const float zs[] = {-0.95f, -0.85f, -0.75f, -0.65f, 0.65f, 0.75f, 0.85f, 0.95f};
+    auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
+    sun->_shadows = false;
+    Draw();
+    std::vector<int> off;
+    for (float z : zs) off.push_back(Brightness(AtWorld({0.4f, 0.5f, z})));
+    sun->_shadows = true;
+    Draw();
+    EXPECT_LT(Brightness(AtWorld({0.4f, 0.5f, 0})) + 60, off[0]) << "the shadow falls across the middle";
+    for (size_t i = 0; i < std::size(zs); ++i)
+      EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, zs[i]})), off[i], 2) << "z " << zs[i];
   }
   SceneObject* Box(const char* name, const Vec3& at, const Vec3& size) {
     auto* o = tw->Create(name);
@@ -121,7 +140,13 @@ class ShadowPicture : public PassesPicture {
   SceneObject* tall = nullptr;
 };
 
-TEST_F(ShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
+// The same with a round low receiver, whose top only the shadow map can shade.
+class MapShadowPicture : public ShadowPicture {
+ protected:
+  bool RoundLow() const override { return true; }
+};
+
+TEST_F(MapShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
   Draw();
   // The shadow crosses the low box's top as a band as wide as the tall box.
   const Pixel shaded = AtWorld({0.4f, 0.5f, 0}), open = AtWorld({0.4f, 0.5f, 0.8f});
@@ -146,7 +171,7 @@ TEST_F(ShadowPicture, TheMapIsKeptWhileNothingMovesAndFollowsACasterThatDoes) {
 // left and the ones it covers. The map drawn as it moves is looked up from the next frame on
 // (the renderer draws one map while it looks up the other), and that picture is the one a map
 // drawn from scratch gives.
-TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRedraw) {
+TEST_F(MapShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRedraw) {
   // The pole takes no shadows, so the part of the map the receivers need stays put.
   auto* pole = Box("Pole", {-0.6f, 1.f, 0.f}, {0.3f, 2.f, 0.3f});
   pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
@@ -208,7 +233,7 @@ TEST_F(ShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFullRe
 
 // The map looked up one frame behind its casters is only ever the frame before's: after frames
 // drawn without shadows, the first frame with them shows the casters where they stand now.
-TEST_F(ShadowPicture, AfterFramesWithoutShadowsTheFirstWithThemShowsTheCastersAsTheyStand) {
+TEST_F(MapShadowPicture, AfterFramesWithoutShadowsTheFirstWithThemShowsTheCastersAsTheyStand) {
   auto* pole = Box("Pole", {-3.f, 1.f, -2.f}, {0.3f, 2.f, 0.3f});
   pole->GetComponent<MeshRenderer>()->_receiveShadows = false;
   auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
@@ -227,21 +252,12 @@ TEST_F(ShadowPicture, AfterFramesWithoutShadowsTheFirstWithThemShowsTheCastersAs
   EXPECT_LT(Brightness(AtWorld({0.3f, 0.5f, 0.75f})) + 60, open) << "the pole's shadow on the low box's top";
 }
 
-// The tall box's shadow reaches only the middle band of the low box's top: past it the top is
-// drawn without the map, and must look as it does with shadows off, with no seam where the
-// lookup stops.
-TEST_F(ShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) {
-  const float zs[] = {-0.95f, -0.85f, -0.75f, -0.65f, 0.65f, 0.75f, 0.85f, 0.95f};
-  auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
-  sun->_shadows = false;
-  Draw();
-  std::vector<int> off;
-  for (float z : zs) off.push_back(Brightness(AtWorld({0.4f, 0.5f, z})));
-  sun->_shadows = true;
-  Draw();
-  EXPECT_LT(Brightness(AtWorld({0.4f, 0.5f, 0})) + 60, off[0]) << "the shadow falls across the middle";
-  for (size_t i = 0; i < std::size(zs); ++i) EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, zs[i]})), off[i], 2) << "z " << zs[i];
-}
+// The tall box's shadow reaches only the middle band of the low receiver's top: past it the top
+// is drawn without the shadow, and must look as it does with shadows off, with no seam where
+// the shadow's part stops. The same of a box's top (flattened casters) and a round one's (the
+// map, looked up only inside the reach).
+TEST_F(ShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) { ExpectLitPastTheReach(); }
+TEST_F(MapShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) { ExpectLitPastTheReach(); }
 
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   Draw();
@@ -250,6 +266,44 @@ TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   EXPECT_LT(Brightness(underLow) + 60, Brightness(lit));
   // A pixel of ground the shadow cannot reach keeps the lit colour: greenish.
   EXPECT_GT(lit.g, lit.r);
+}
+
+// A pavement running on under a house, the sun behind the house: the pavement's top is in the
+// house's shadow right up to the wall, and the wall, which faces away from the sun, keeps the
+// shade it has without shadows down to its foot.
+TEST_F(PassesPicture, APavementUnderAHouseIsShadedUpToTheWallWhoseFootKeepsItsShade) {
+  auto* sun = tw->world().FindByName("Sun");
+  sun->GetComponent<Light>()->_shadows = true;
+  sun->GetComponent<Light>()->_shadowStrength = 0.8f;
+  sun->transform()->setEulerAngles({40, 90, 0});
+  auto* cam = tw->world().FindByName("Camera");
+  cam->transform()->setPosition({4, 4, 0});
+  cam->transform()->setEulerAngles({35, -90, 0});
+  auto box = [&](const char* name, const Vec3& at, const Vec3& size) {
+    auto* o = tw->Create(name);
+    auto* f = o->AddComponent<MeshFilter>();
+    f->_shape = PrimitiveShape::Box;
+    f->_size = size;
+    o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
+    o->transform()->setPosition(at);
+  };
+  auto* ground = tw->Create("Ground");
+  ground->AddComponent<MeshFilter>()->_shape = PrimitiveShape::Plane;
+  ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
+  ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
+  box("House", {-2.5f, 1.5f, 0}, {3, 3, 6});
+  box("Pavement", {-0.4f, 0.05f, 0}, {1.8f, 0.1f, 6});
+  tw->Step();
+  const Vec3 points[] = {{-0.9f, 0.1f, 0}, {0.3f, 0.1f, 1}, {-1, 0.15f, 0}, {-1, 0.25f, 0.5f}, {-1, 0.6f, -0.5f}};
+  sun->GetComponent<Light>()->_shadows = false;
+  Draw();
+  std::vector<int> off;
+  for (const Vec3& p : points) off.push_back(Brightness(AtWorld(p)));
+  sun->GetComponent<Light>()->_shadows = true;
+  Draw();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_LT(Brightness(AtWorld(points[i])) + 60, off[i]) << "the pavement at x " << points[i].x;
+  for (int i = 2; i < 5; ++i) EXPECT_NEAR(Brightness(AtWorld(points[i])), off[i], 2) << "the wall at y " << points[i].y;
 }
 
 }  // namespace
