@@ -310,6 +310,10 @@ struct GLRenderer::Impl {
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fboW = 0, fboH = 0;
   GLuint white = 0, font = 0;
+  // Screen UI samples its sprites without mipmaps: drawn at about their size or larger, the
+  // mip levels change nothing there, and their lookup (two levels a pixel) is most of the
+  // software GL's cost of a panel.
+  GLuint uiSampler = 0;
   const uint8_t* fontPixels = nullptr;  // the atlas the font texture was made from
   GLuint streamVao = 0, streamVbo = 0, streamIbo = 0;
   std::unordered_map<const Mesh*, GPUMesh> meshes;
@@ -421,6 +425,7 @@ struct GLRenderer::Impl {
     glDeleteProgram(depthProg);
     glDeleteProgram(planarProg);
     glDeleteProgram(quadProg);
+    glDeleteSamplers(1, &uiSampler);
   }
 
   GLuint MakeTexture(int w, int h, const uint8_t* rgba, bool smooth) {
@@ -601,6 +606,11 @@ bool GLRenderer::Init(std::string& error) {
   glGenBuffers(1, &I.instanceVbo);
   I.quadMvp = glGetUniformLocation(I.quadProg, "uMVP");
   I.quadTex = glGetUniformLocation(I.quadProg, "uTex");
+  glGenSamplers(1, &I.uiSampler);
+  glSamplerParameteri(I.uiSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(I.uiSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(I.uiSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(I.uiSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   for (ShadowMap& m : I.maps) {
     glGenTextures(1, &m.tex);
@@ -1362,6 +1372,8 @@ void GLRenderer::UIPass(const DrawList& list, int width, int height) {
   for (const UIDrawList& l : list.ui) {
     const Mat4& m = l.world ? I.vp : ortho;
     glUniformMatrix4fv(I.quadMvp, 1, GL_FALSE, &m[0][0]);
+    // World UI shrinks with distance and keeps its mipmaps.
+    glBindSampler(0, l.world ? 0 : I.uiSampler);
     I.Stream(l.vertices, l.indices);
     for (const UIDrawCommand& c : l.commands) {
       glActiveTexture(GL_TEXTURE0);
@@ -1371,6 +1383,7 @@ void GLRenderer::UIPass(const DrawList& list, int width, int height) {
       stats_.uiTriangles += static_cast<int>(c.indexCount / 3);
     }
   }
+  glBindSampler(0, 0);
 }
 
 // Debug lines over everything, in world space.

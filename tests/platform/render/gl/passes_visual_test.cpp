@@ -8,6 +8,8 @@
 #include "platform/render/debug_draw.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/register.h"
+#include "platform/ui/ui.h"
 #include "tests/testkit/picture.h"
 
 using namespace platform;
@@ -229,6 +231,31 @@ TEST_F(MapShadowPicture, AMovingCasterRedrawsOnlyItsTexelsAndTheFrameMatchesAFul
     Draw();
   }
   EXPECT_LT(withPole + 60, Brightness(AtWorld({0.3f, 0.5f, 0.75f})));
+}
+
+// Screen UI samples its sprites its own way; the frames after one with a panel look the shadow
+// map up as before it.
+TEST_F(MapShadowPicture, AScreenPanelLeavesTheShadowsOfTheFramesAfterItAsTheyWere) {
+  Draw();
+  const int shaded = Brightness(AtWorld({0.4f, 0.5f, 0})), open = Brightness(AtWorld({0.4f, 0.5f, 0.8f}));
+  ASSERT_LT(shaded + 60, open);
+  RegisterUITypes();
+  auto* canvas = tw->Create("Canvas");
+  canvas->AddComponent<UIRect>();
+  canvas->AddComponent<Canvas>();
+  auto* panel = tw->Create("Panel", canvas->transform());
+  auto* rect = panel->AddComponent<UIRect>();
+  rect->_size = {200, 100};
+  rect->_position = {-300, 500};
+  Sprite box(SpriteShape::RoundedBox, 64);
+  panel->AddComponent<Image>()->setSprite(&box);
+  for (int i = 0; i < 3; ++i) {
+    tw->Step();
+    Draw();
+    EXPECT_GT(renderer->stats().uiTriangles, 0);
+    EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, 0})), shaded, 2) << "frame " << i;
+    EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, 0.8f})), open, 2) << "frame " << i;
+  }
 }
 
 // The map looked up one frame behind its casters is only ever the frame before's: after frames
