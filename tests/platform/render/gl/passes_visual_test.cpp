@@ -36,6 +36,22 @@ class PassesPicture : public testkit::PictureTest {
     DebugDraw::Clear();
     PictureTest::TearDown();
   }
+  SceneObject* Box(const char* name, const Vec3& at, const Vec3& size) {
+    auto* o = tw->Create(name);
+    auto* f = o->AddComponent<MeshFilter>();
+    f->_shape = PrimitiveShape::Box;
+    f->_size = size;
+    o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
+    o->transform()->setPosition(at);
+    return o;
+  }
+  // A 20 x 20 green ground plane.
+  void Ground() {
+    auto* ground = tw->Create("Ground");
+    ground->AddComponent<MeshFilter>()->_shape = PrimitiveShape::Plane;
+    ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
+    ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
+  }
   // A 6 x 6 ground plane whose vertices left of x = 0 are red and the others blue.
   void TwoColourGround() {
     auto mesh = std::make_shared<Mesh>(*Mesh::Plane(Vec2(6), 8));
@@ -103,10 +119,7 @@ class ShadowPicture : public PassesPicture {
     sun->GetComponent<Light>()->_shadows = true;
     sun->GetComponent<Light>()->_shadowStrength = 0.8f;
     sun->transform()->setEulerAngles({40, 90, 0});
-    auto* ground = tw->Create("Ground");
-    ground->AddComponent<MeshFilter>()->_shape = PrimitiveShape::Plane;
-    ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
-    ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
+    Ground();
     tall = Box("Tall", {-1.5f, 1.5f, 0}, {1, 3, 1});
     auto* low = Box("Low", {1, 0.25f, 0}, {2, 0.5f, 2});
     if (RoundLow()) {
@@ -129,15 +142,6 @@ class ShadowPicture : public PassesPicture {
     EXPECT_LT(Brightness(AtWorld({0.4f, 0.5f, 0})) + 60, off[0]) << "the shadow falls across the middle";
     for (size_t i = 0; i < std::size(zs); ++i)
       EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, zs[i]})), off[i], 2) << "z " << zs[i];
-  }
-  SceneObject* Box(const char* name, const Vec3& at, const Vec3& size) {
-    auto* o = tw->Create(name);
-    auto* f = o->AddComponent<MeshFilter>();
-    f->_shape = PrimitiveShape::Box;
-    f->_size = size;
-    o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
-    o->transform()->setPosition(at);
-    return o;
   }
   SceneObject* tall = nullptr;
 };
@@ -306,20 +310,9 @@ TEST_F(PassesPicture, APavementUnderAHouseIsShadedUpToTheWallWhoseFootKeepsItsSh
   auto* cam = tw->world().FindByName("Camera");
   cam->transform()->setPosition({4, 4, 0});
   cam->transform()->setEulerAngles({35, -90, 0});
-  auto box = [&](const char* name, const Vec3& at, const Vec3& size) {
-    auto* o = tw->Create(name);
-    auto* f = o->AddComponent<MeshFilter>();
-    f->_shape = PrimitiveShape::Box;
-    f->_size = size;
-    o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
-    o->transform()->setPosition(at);
-  };
-  auto* ground = tw->Create("Ground");
-  ground->AddComponent<MeshFilter>()->_shape = PrimitiveShape::Plane;
-  ground->GetComponent<MeshFilter>()->_size = {20, 1, 20};
-  ground->AddComponent<MeshRenderer>()->_color = Color(0.6f, 0.8f, 0.6f);
-  box("House", {-2.5f, 1.5f, 0}, {3, 3, 6});
-  box("Pavement", {-0.4f, 0.05f, 0}, {1.8f, 0.1f, 6});
+  Ground();
+  Box("House", {-2.5f, 1.5f, 0}, {3, 3, 6});
+  Box("Pavement", {-0.4f, 0.05f, 0}, {1.8f, 0.1f, 6});
   tw->Step();
   const Vec3 points[] = {{-0.9f, 0.1f, 0}, {0.3f, 0.1f, 1}, {-1, 0.15f, 0}, {-1, 0.25f, 0.5f}, {-1, 0.6f, -0.5f}};
   sun->GetComponent<Light>()->_shadows = false;
