@@ -1157,6 +1157,8 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
   // The shadow map's receivers ignore occluders nearer than its depth bias (in a 199-unit
   // depth range) along the light: the same height of each caster casts nothing here.
   const float lift = (0.0015f + 0.002f * (1.f - ndl)) * 199.f * ndl;
+  // How far a shadow moves along the plane for each unit of height.
+  const float reach = glm::length(Vec2(I.lightDir.x, I.lightDir.z)) / std::max(ndl, 1e-3f);
 
   glUseProgram(I.planarProg);
   glUniformMatrix4fv(I.planarVP, 1, GL_FALSE, &I.vp[0][0]);
@@ -1211,12 +1213,24 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     glStencilFunc(GL_NOTEQUAL, stencil, 0xff);
     // A convex caster's faces towards the light alone cover its shadow, once (flattened, they
     // face the camera above the plane): the ones away from it would only fill the same pixels
-    // again, for the stencil to turn down.
-    std::vector<const MeshDraw*> convex, other;
-    for (const MeshDraw* m : casters) (m->convex ? convex : other).push_back(m);
+    // again, for the stencil to turn down. Its faces away from the light cover it once too, but
+    // for the cross-section where the plane cuts it: of a caster standing on the plane (a house,
+    // a machine), that is the ground under it, which nothing sees, and most of what the faces
+    // towards the light would fill. Those go without the bias band: wider than the band's
+    // reach along the light, their shadow outside their foot is the same either way.
+    std::vector<const MeshDraw*> convex, standing, other;
+    for (const MeshDraw* m : casters) {
+      const bool stands = m->convex && m->box.min().y <= y + 1e-2f && m->box.max().y > y + lift &&
+                          std::min(m->box.size().x, m->box.size().z) >= lift * reach;
+      (stands ? standing : m->convex ? convex : other).push_back(m);
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     DrawMeshes(convex, false);
+    glUniform1f(I.planarClipY, y + 1e-3f);
+    glCullFace(GL_FRONT);
+    DrawMeshes(standing, false);
+    glUniform1f(I.planarClipY, y + lift);
     glDisable(GL_CULL_FACE);
     DrawMeshes(other, false);
   }

@@ -292,9 +292,11 @@ TEST_F(MapShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows
 
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   Draw();
-  // Behind the tall box along the light (towards +X, beyond the low box's reach the ground is lit).
-  const Pixel underLow = AtWorld({-0.6f, 0.f, 0}), lit = AtWorld({-1.5f, 0.f, 3});
-  EXPECT_LT(Brightness(underLow) + 60, Brightness(lit));
+  // Behind the tall box along the light (towards +X), up to its foot and on to the low box; away
+  // from it the ground is lit.
+  const Pixel lit = AtWorld({-1.5f, 0.f, 3});
+  for (float x : {-0.9f, -0.6f, -0.2f})
+    EXPECT_LT(Brightness(AtWorld({x, 0.f, 0})) + 60, Brightness(lit)) << "x " << x;
   // A pixel of ground the shadow cannot reach keeps the lit colour: greenish.
   EXPECT_GT(lit.g, lit.r);
 }
