@@ -23,7 +23,8 @@ namespace platform {
 namespace {
 
 constexpr int kShadowSize = 2048;
-// Receivers' tops shaded by flattened casters, at most: each takes a stencil value of its own.
+// Receivers' tops shaded by flattened casters, at most. The planar pass gives each height (the
+// ground's and the tops') a stencil value of its own, of which there are 255.
 constexpr size_t kMaxTops = 200;
 // Tops smaller than this (m²) look the map up with the rest of their box.
 constexpr float kMinTopArea = 0.25f;
