@@ -1282,6 +1282,10 @@ void GLRenderer::OpaquePass(std::vector<const MeshDraw*>& opaque) {
     if (InView(d->box, I.vp)) visible.push_back(d);
   stats_.meshes = static_cast<int>(visible.size());
   DrawMeshes(visible, true);
+  // With shadows, hand what is drawn so far to the rasteriser: a software GL starts on it while
+  // this thread sets up the shadows' passes (the flattened casters are many draws), which it
+  // would otherwise do with the rasteriser idle. Without them too little follows to pay for it.
+  if (I.shadows) glFlush();
   // Receivers that a shadow reaches in part: drawn unshadowed above, and again with the lookup
   // where a shadow can fall, clipped to that box (a hair nearer, as clipping moves the depth).
   std::vector<const MeshDraw*> parts;
