@@ -81,9 +81,11 @@ void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
     d.castShadows = r->castShadows();
     d.receiveShadows = r->receiveShadows();
     d.unlit = r->sharedMaterial()->unlit();
-    if (auto* f = r->GetComponent<MeshFilter>())
+    if (auto* f = r->GetComponent<MeshFilter>()) {
       d.convex = f->_shape != PrimitiveShape::None && f->_shape != PrimitiveShape::Plane && f->_morphs.empty() &&
                  f->sharedMesh().get() == m;
+      if (d.convex) d.coarse = f->coarseShape();
+    }
     out.meshes.push_back(d);
   }
   for (SpriteRenderer* s : world.FindAll<SpriteRenderer>()) {

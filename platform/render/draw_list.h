@@ -29,6 +29,8 @@ struct MeshDraw {
   bool unlit = false;
   // A convex shape (the primitive shapes) cannot shadow its own lit side.
   bool convex = false;
+  // The same shape with fewer segments, for the shadow of a small one (null: `mesh`).
+  const Mesh* coarse = nullptr;
 };
 
 // A flat picture lying in its model's XZ plane (ground markings), `size` in world units.

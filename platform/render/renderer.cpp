@@ -72,6 +72,27 @@ const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
   return mesh_;
 }
 
+Mesh* MeshFilter::coarseShape() {
+  const Mesh* drawn = sharedMesh().get();
+  if (!drawn || owned_ || !_morphs.empty()) return nullptr;
+  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  const std::string key = fmt::format("{}:{}:{}", static_cast<int>(_shape), _size.x, _size.y);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    const float r = _size.x * 0.5f, h = _size.y;
+    std::shared_ptr<Mesh> m;
+    switch (_shape) {
+      case PrimitiveShape::Sphere: m = Mesh::Sphere(r, 8, 6); break;
+      case PrimitiveShape::Capsule: m = Mesh::Capsule(r, h, 8, 3); break;
+      case PrimitiveShape::Cylinder: m = Mesh::Cylinder(r, h, 8); break;
+      case PrimitiveShape::Cone: m = Mesh::Cone(r, h, 8); break;
+      default: break;
+    }
+    it = cache.emplace(key, std::move(m)).first;
+  }
+  return it->second.get();
+}
+
 Material* Renderer::sharedMaterial() {
   if (Material* m = override_.get()) return m;
   if (Material* m = _material.get()) return m;

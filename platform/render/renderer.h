@@ -47,6 +47,10 @@ class MeshFilter : public Component {
     mesh_ = std::move(m);
     owned_ = true;
   }
+  // The same round shape (sphere, capsule, cylinder, cone) with half the segments, for the
+  // shadow it casts: inside the drawn one and under 8 % of its radius off it. Null for a box
+  // (as coarse as it gets), a plane, a morphed shape, or a mesh of the filter's own.
+  Mesh* coarseShape();
 
   PrimitiveShape _shape = PrimitiveShape::None;
   // Box: the size. Sphere: x = diameter. Capsule/Cylinder/Cone: x = diameter, y = height.

@@ -28,6 +28,10 @@ constexpr int kShadowSize = 2048;
 constexpr size_t kMaxTops = 200;
 // Tops smaller than this (m²) look the map up with the rest of their box.
 constexpr float kMinTopArea = 0.25f;
+// Round casters no bigger than this (m) cast their shadows from the shape with fewer segments:
+// on a limb the outlines part by a few millimetres, and the flattened and mapped casters were
+// mostly the bodies' triangles, every one set up by the software GL's vertex stage.
+constexpr float kCoarseUpTo = 0.5f;
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -708,10 +712,15 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
     }
   }
   I.UploadInstances();
+  // Casting a shadow, a small round shape draws its coarse version.
+  auto drawn = [lit](const MeshDraw* d) {
+    const Vec3 size = d->box.size();
+    return !lit && d->coarse && std::max({size.x, size.y, size.z}) <= kCoarseUpTo ? d->coarse : d->mesh;
+  };
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
-    while (j < items.size() && items[j]->mesh == items[i]->mesh && flags(items[j]) == flags(items[i])) ++j;
-    auto& g = I.Upload(*items[i]->mesh);
+    while (j < items.size() && drawn(items[j]) == drawn(items[i]) && flags(items[j]) == flags(items[i])) ++j;
+    auto& g = I.Upload(*drawn(items[i]));
     I.BindInstances(g, i);
     if (lit) glUseProgram(I.meshProg[flags(items[i])]);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
@@ -1221,6 +1230,9 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     // reach along the light, their shadow outside their foot is the same either way.
     std::vector<const MeshDraw*> convex, standing, other;
     for (const MeshDraw* m : casters) {
+      // Wholly within the bias band above the plane (a thing lying flat on it), a caster is clipped
+      // away to the last triangle.
+      if (m->box.max().y <= y + lift) continue;
       const bool stands = m->convex && m->box.min().y <= y + 1e-2f && m->box.max().y > y + lift &&
                           std::min(m->box.size().x, m->box.size().z) >= lift * reach;
       (stands ? standing : m->convex ? convex : other).push_back(m);

@@ -182,3 +182,70 @@ TEST(MeshSharing, FiltersOfOneShapeShareAMeshUntilOneAsksForItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The coarse shape casts a round thing's shadow: the same size, just inside the drawn one.
+struct CoarseCase {
+  const char* name;
+  PrimitiveShape shape;
+  Vec3 size;
+};
+
+class CoarseShapes : public ::testing::TestWithParam<CoarseCase> {};
+
+TEST_P(CoarseShapes, AreTheDrawnShapeWithFewerTrianglesJustInsideIt) {
+  RegisterRenderTypes();
+  testkit::TestWorld tw;
+  auto* f = tw.Create("Round")->AddComponent<MeshFilter>();
+  f->_shape = GetParam().shape;
+  f->_size = GetParam().size;
+  const Mesh* drawn = f->sharedMesh().get();
+  const Mesh* coarse = f->coarseShape();
+  ASSERT_NE(coarse, nullptr);
+  EXPECT_LT(coarse->triangles().size(), drawn->triangles().size());
+  const Vec3 lo = drawn->bounds().min(), hi = drawn->bounds().max();
+  const Vec3 clo = coarse->bounds().min(), chi = coarse->bounds().max();
+  const float radius = GetParam().size.x * 0.5f;
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_GE(clo[a], lo[a] - 1e-5f) << "axis " << a;
+    EXPECT_LE(chi[a], hi[a] + 1e-5f) << "axis " << a;
+    EXPECT_LE(clo[a] - lo[a], 0.08f * radius) << "axis " << a;
+    EXPECT_LE(hi[a] - chi[a], 0.08f * radius) << "axis " << a;
+  }
+  // Filters of one shape share one coarse mesh too.
+  auto* g = tw.Create("Twin")->AddComponent<MeshFilter>();
+  g->_shape = GetParam().shape;
+  g->_size = GetParam().size;
+  EXPECT_EQ(g->coarseShape(), coarse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoarseShapes,
+                         ::testing::Values(CoarseCase{"Sphere", PrimitiveShape::Sphere, {0.3f, 0.3f, 0.3f}},
+                                           CoarseCase{"Capsule", PrimitiveShape::Capsule, {0.2f, 0.6f, 0.2f}},
+                                           CoarseCase{"Cylinder", PrimitiveShape::Cylinder, {0.4f, 0.2f, 0.4f}},
+                                           CoarseCase{"Cone", PrimitiveShape::Cone, {0.3f, 0.5f, 0.3f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CoarseShapes, NoneForABoxAPlaneAMorphedShapeOrAMeshOfTheFiltersOwn) {
+  RegisterRenderTypes();
+  testkit::TestWorld tw;
+  auto make = [&](PrimitiveShape s) {
+    auto* f = tw.Create("Shape")->AddComponent<MeshFilter>();
+    f->_shape = s;
+    return f;
+  };
+  EXPECT_EQ(make(PrimitiveShape::Box)->coarseShape(), nullptr);
+  EXPECT_EQ(make(PrimitiveShape::Plane)->coarseShape(), nullptr);
+  EXPECT_EQ(make(PrimitiveShape::None)->coarseShape(), nullptr);
+  auto* morphed = make(PrimitiveShape::Sphere);
+  morphed->_morphs.push_back(MorphTarget{});
+  EXPECT_EQ(morphed->coarseShape(), nullptr);
+  // Once changed in code the mesh is no longer the shape the coarse one stands for.
+  auto* own = make(PrimitiveShape::Sphere);
+  ASSERT_NE(own->coarseShape(), nullptr);
+  own->mesh();
+  EXPECT_EQ(own->coarseShape(), nullptr);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -142,6 +143,34 @@ class ShadowPicture : public PassesPicture {
     EXPECT_LT(Brightness(AtWorld({0.4f, 0.5f, 0})) + 60, off[0]) << "the shadow falls across the middle";
     for (size_t i = 0; i < std::size(zs); ++i)
       EXPECT_NEAR(Brightness(AtWorld({0.4f, 0.5f, zs[i]})), off[i], 2) << "z " << zs[i];
+  }
+  // A ball 0.4 m across a metre above the low receiver's top, clear of the tall box's band: its
+  // shadow (cast from the coarse sphere) is a small ellipse round the point under its centre
+  // along the light, stretched along it to 0.31 m each way, 0.2 m across.
+  void ExpectASmallBallsShadowRightUnderItAlongTheLight() {
+    auto* ball = tw->Create("Ball");
+    auto* f = ball->AddComponent<MeshFilter>();
+    f->_shape = PrimitiveShape::Sphere;
+    f->_size = Vec3(0.4f);
+    ball->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
+    ball->transform()->setPosition({0, 1.5f, 0.8f});
+    tw->Step();
+    const float x = 1.f / std::tan(glm::radians(40.f));
+    const Vec3 dark[] = {{x, 0.5f, 0.8f}, {x + 0.15f, 0.5f, 0.8f}, {x, 0.5f, 0.7f}};
+    const Vec3 lit[] = {{x + 0.45f, 0.5f, 0.8f}, {x - 0.45f, 0.5f, 0.8f}};
+    auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
+    sun->_shadows = false;
+    Draw();
+    std::vector<int> off;
+    for (const Vec3& p : dark) off.push_back(Brightness(AtWorld(p)));
+    for (const Vec3& p : lit) off.push_back(Brightness(AtWorld(p)));
+    sun->_shadows = true;
+    Draw();
+    Draw();
+    for (size_t i = 0; i < std::size(dark); ++i)
+      EXPECT_LT(Brightness(AtWorld(dark[i])) + 40, off[i]) << "in the shadow at x " << dark[i].x << " z " << dark[i].z;
+    for (size_t i = 0; i < std::size(lit); ++i)
+      EXPECT_NEAR(Brightness(AtWorld(lit[i])), off[std::size(dark) + i], 2) << "past it at x " << lit[i].x;
   }
   SceneObject* tall = nullptr;
 };
@@ -289,6 +318,10 @@ TEST_F(MapShadowPicture, AfterFramesWithoutShadowsTheFirstWithThemShowsTheCaster
 // map, looked up only inside the reach).
 TEST_F(ShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) { ExpectLitPastTheReach(); }
 TEST_F(MapShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows) { ExpectLitPastTheReach(); }
+
+// The same of a box's top (the ball flattened) and a round one's (the ball in the map).
+TEST_F(ShadowPicture, ASmallBallsShadowFallsRightUnderItAlongTheLight) { ExpectASmallBallsShadowRightUnderItAlongTheLight(); }
+TEST_F(MapShadowPicture, ASmallBallsShadowFallsRightUnderItAlongTheLight) { ExpectASmallBallsShadowRightUnderItAlongTheLight(); }
 
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   Draw();
