@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -123,6 +124,43 @@ BENCHMARK(BM_MainFrameDrawn)
     ->Args({1080, 1920, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Shadows' share of a drawn 1080 x 1920 frame, with shadows on and off in turns of a few frames
+// in one run: on a machine whose speed drifts, both sides of the ratio see the same drift. The
+// first frames of each turn are left out of the figures (the first with shadows after frames
+// without draws the map it looks up).
+void BM_MainFrameShadowsShare(benchmark::State& state) {
+  constexpr int kWidth = 1080, kHeight = 1920, kTurn = 5, kSettle = 2;
+  DrawnMain m;
+  if (!m.Open(state, kWidth, kHeight)) return;
+  Light* sun = Light::main();
+  if (!sun) {
+    state.SkipWithError("no light");
+    return;
+  }
+  double ms[2] = {0, 0};
+  int64_t frames[2] = {0, 0}, frame = 0;
+  for (auto _ : state) {
+    const int on = static_cast<int>((frame / kTurn) % 2 == 0);
+    sun->_shadows = on != 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    m.world->Step(1.f / 60.f);
+    m.renderer->Render(*m.world, kWidth, kHeight);
+    glFinish();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (frame % kTurn >= kSettle) {
+      ms[on] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+      ++frames[on];
+    }
+    ++frame;
+  }
+  if (!frames[0] || !frames[1]) return;
+  const double off = ms[0] / static_cast<double>(frames[0]), onMs = ms[1] / static_cast<double>(frames[1]);
+  state.counters["on_ms"] = onMs;
+  state.counters["off_ms"] = off;
+  state.counters["off_on"] = off / onMs;
+}
+BENCHMARK(BM_MainFrameShadowsShare)->Iterations(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainFrameHeadless(benchmark::State& state) {
   Application::setHeadless(true);
