@@ -44,6 +44,7 @@ layout(location = 10) in vec4 aColor;
 // The part of the receiver that a shadow can reach; the rest of it is drawn without the lookup.
 layout(location = 11) in vec3 iLo;
 layout(location = 12) in vec3 iHi;
+uniform vec3 uLightDir;
 #endif
 uniform mat4 uVP;
 uniform mat4 uLightVP;
@@ -72,6 +73,8 @@ void main() {
   gl_ClipDistance[3] = iHi.y - world.y;
   gl_ClipDistance[4] = world.z - iLo.z;
   gl_ClipDistance[5] = iHi.z - world.z;
+  // Facing away from the light, a surface shows no shadow: the first drawing of it stands.
+  gl_ClipDistance[6] = dot(vNormal, -uLightDir);
 #endif
   gl_Position = uVP * world;
 }
@@ -1299,12 +1302,13 @@ void GLRenderer::OpaquePass(std::vector<const MeshDraw*>& opaque) {
   // would otherwise do with the rasteriser idle. Without them too little follows to pay for it.
   if (I.shadows) glFlush();
   // Receivers that a shadow reaches in part: drawn unshadowed above, and again with the lookup
-  // where a shadow can fall, clipped to that box (a hair nearer, as clipping moves the depth).
+  // where a shadow can fall, clipped to that box and to its faces towards the light (a hair
+  // nearer, as clipping moves the depth).
   std::vector<const MeshDraw*> parts;
   for (const MeshDraw* d : visible)
     if (I.Lookup(d) == 2 && !I.IsFlat(d)) parts.push_back(d);
   if (parts.empty()) return;
-  for (int c = 0; c < 6; ++c) glEnable(GL_CLIP_DISTANCE0 + c);
+  for (int c = 0; c < 7; ++c) glEnable(GL_CLIP_DISTANCE0 + c);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.f, -1.f);
   glDepthMask(GL_FALSE);
@@ -1313,7 +1317,7 @@ void GLRenderer::OpaquePass(std::vector<const MeshDraw*>& opaque) {
   I.regionPass = false;
   glDepthMask(GL_TRUE);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  for (int c = 0; c < 6; ++c) glDisable(GL_CLIP_DISTANCE0 + c);
+  for (int c = 0; c < 7; ++c) glDisable(GL_CLIP_DISTANCE0 + c);
 }
 
 // See-through meshes and ground sprites back to front, without writing depth.
