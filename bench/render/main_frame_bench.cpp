@@ -1,6 +1,6 @@
 // Frames of "Main" as the game plays it, the level under way: drawn at phone resolution under the
-// GL the machine has (shadows on and off, in one run so their ratio holds on a busy machine),
-// and headless, where nothing is drawn.
+// GL the machine has (shadows on and off; their ratio from frames of each in turn in one run, so
+// that it holds on a busy machine), and headless, where nothing is drawn.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
