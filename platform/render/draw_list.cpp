@@ -86,6 +86,7 @@ void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
                  f->sharedMesh().get() == m;
       if (d.convex) d.coarse = f->coarseShape();
     }
+    d.closed = d.convex || m->closed();
     out.meshes.push_back(d);
   }
   for (SpriteRenderer* s : world.FindAll<SpriteRenderer>()) {

@@ -29,6 +29,8 @@ struct MeshDraw {
   bool unlit = false;
   // A convex shape (the primitive shapes) cannot shadow its own lit side.
   bool convex = false;
+  // Its triangles close a volume (a convex shape, a rope's tube): see Mesh::closed.
+  bool closed = false;
   // The same shape with fewer segments, for the shadow of a small one (null: `mesh`).
   const Mesh* coarse = nullptr;
 };

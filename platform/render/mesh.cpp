@@ -32,6 +32,7 @@ void Mesh::Clear() {
   triangles_.clear();
   blendShapes_.clear();
   bounds_ = Bounds();
+  closed_ = false;
   version_ = NextContentVersion();
 }
 

@@ -57,8 +57,12 @@ class Mesh : public Object {
   const std::vector<Color>& colors() const { return colors_; }
   size_t vertexCount() const { return vertices_.size(); }
 
-  // Empties vertices, normals, uvs, colours, triangles and blend shapes.
+  // Empties vertices, normals, uvs, colours, triangles and blend shapes, and forgets `closed`.
   void Clear();
+  // Said by the mesh's maker: its triangles close a volume, every edge shared by two of them,
+  // facing out. Such a mesh's faces towards a light cover all of its shadow.
+  bool closed() const { return closed_; }
+  void setClosed(bool c) { closed_ = c; }
   void setVertices(std::vector<Vec3> v);
   void setNormals(std::vector<Vec3> n);
   void setUV(std::vector<Vec2> uv);
@@ -104,6 +108,7 @@ class Mesh : public Object {
   std::vector<uint32_t> triangles_;
   std::vector<BlendShape> blendShapes_;
   Bounds bounds_;
+  bool closed_ = false;
   uint64_t version_ = NextContentVersion();
 };
 

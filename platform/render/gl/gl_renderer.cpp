@@ -1224,25 +1224,27 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     glUniform1f(I.planarY, y);
     glUniform1f(I.planarClipY, y + lift);
     glStencilFunc(GL_NOTEQUAL, stencil, 0xff);
-    // A convex caster's faces towards the light alone cover its shadow, once (flattened, they
-    // face the camera above the plane): the ones away from it would only fill the same pixels
-    // again, for the stencil to turn down. Its faces away from the light cover it once too, but
-    // for the cross-section where the plane cuts it: of a caster standing on the plane (a house,
-    // a machine), that is the ground under it, which nothing sees, and most of what the faces
-    // towards the light would fill. Those go without the bias band: wider than the band's
-    // reach along the light, their shadow outside their foot is the same either way.
-    std::vector<const MeshDraw*> convex, standing, other;
+    // A closed caster's faces towards the light alone cover its shadow (every ray it stops enters
+    // it through one), a convex one's once (flattened, they face the camera above the plane): the
+    // ones away from it would only fill the same pixels again, for the stencil to turn down (the
+    // hose's tube, long and drawn both ways, cost more than a house). A convex caster's faces
+    // away from the light cover its shadow once too, but for the cross-section where the plane
+    // cuts it: of a caster standing on the plane (a house, a machine), that is the ground under
+    // it, which nothing sees, and most of what the faces towards the light would fill. Those go
+    // without the bias band: wider than the band's reach along the light, their shadow outside
+    // their foot is the same either way.
+    std::vector<const MeshDraw*> closed, standing, other;
     for (const MeshDraw* m : casters) {
       // Wholly within the bias band above the plane (a thing lying flat on it), a caster is clipped
       // away to the last triangle.
       if (m->box.max().y <= y + lift) continue;
       const bool stands = m->convex && m->box.min().y <= y + 1e-2f && m->box.max().y > y + lift &&
                           std::min(m->box.size().x, m->box.size().z) >= lift * reach;
-      (stands ? standing : m->convex ? convex : other).push_back(m);
+      (stands ? standing : m->closed ? closed : other).push_back(m);
     }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    DrawMeshes(convex, false);
+    DrawMeshes(closed, false);
     glUniform1f(I.planarClipY, y + 1e-3f);
     glCullFace(GL_FRONT);
     DrawMeshes(standing, false);

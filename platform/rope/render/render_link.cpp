@@ -56,6 +56,8 @@ void LinkRopeToRenderer() {
     if (!colors.empty()) alpha /= static_cast<float>(colors.size());
     mesh.setColors(std::move(colors));
     mesh.setTriangles(tube.indices);
+    // Capped at both ends, the tube closes.
+    mesh.setClosed(true);
     MaterialPropertyBlock block;
     block.SetColor(kBaseColor, Color(1, 1, 1, tube.colors.empty() ? 1.f : alpha));
     drawer->SetPropertyBlock(block);

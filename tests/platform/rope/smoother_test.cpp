@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/rope/rope_fixture.h"
@@ -144,6 +146,29 @@ TEST(TubeMesh, RingsSitAtEachSectionsThicknessFacingOutward) {
     const Vec3 face = glm::cross(b - a, c - a);
     const Vec3 n = mesh.normals[mesh.indices[t]] + mesh.normals[mesh.indices[t + 1]] + mesh.normals[mesh.indices[t + 2]];
     EXPECT_GT(glm::dot(face, n), 0.f) << "triangle " << t / 3;
+  }
+}
+
+// The renderer takes the tube for a closed volume: every edge is shared by two triangles, which
+// run along it opposite ways.
+TEST(TubeMesh, EveryEdgeIsSharedByTwoTrianglesRunningItOppositeWays) {
+  std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {2, 0.5f, 0}, {3, 0.5f, 1}};
+  std::vector<float> radii(points.size(), 0.1f);
+  std::vector<Color> colors(points.size(), Color::white());
+  std::vector<RopeSection> sections;
+  SmoothSections(points, radii, colors, 2, sections);
+  for (int sides : {3, 8}) {
+    TubeMesh mesh;
+    BuildTubeMesh(sections, sides, 1, mesh);
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3)
+      for (int e = 0; e < 3; ++e) ++edges[{mesh.indices[t + e], mesh.indices[t + (e + 1) % 3]}];
+    for (const auto& [edge, count] : edges) {
+      EXPECT_EQ(count, 1) << sides << " sides: edge " << edge.first << "-" << edge.second << " run the same way twice";
+      const auto back = edges.find({edge.second, edge.first});
+      EXPECT_TRUE(back != edges.end() && back->second == 1)
+          << sides << " sides: edge " << edge.first << "-" << edge.second << " has no triangle the other side";
+    }
   }
 }
 

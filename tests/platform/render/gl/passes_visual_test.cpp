@@ -334,6 +334,51 @@ TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   EXPECT_GT(lit.g, lit.r);
 }
 
+// A closed caster that is not convex (two boxes in one mesh, as a tube crossing itself is) casts
+// from its faces towards the light alone: on the ground it must shadow just what it does drawn
+// with every face.
+TEST_F(PassesPicture, AClosedCasterShadowsTheGroundAsWithAllItsFaces) {
+  auto* sun = tw->world().FindByName("Sun");
+  sun->GetComponent<Light>()->_shadows = true;
+  sun->GetComponent<Light>()->_shadowStrength = 0.8f;
+  sun->transform()->setEulerAngles({40, 90, 0});
+  Ground();
+  auto twin = std::make_shared<Mesh>("Twin");
+  {
+    const auto box = Mesh::Box(Vec3(0.5f));
+    std::vector<Vec3> v, n;
+    std::vector<uint32_t> t;
+    for (float z : {-0.6f, 0.6f}) {
+      const auto base = static_cast<uint32_t>(v.size());
+      for (const Vec3& p : box->vertices()) v.push_back(p + Vec3(0, 0, z));
+      n.insert(n.end(), box->normals().begin(), box->normals().end());
+      for (uint32_t i : box->triangles()) t.push_back(base + i);
+    }
+    twin->setVertices(std::move(v));
+    twin->setNormals(std::move(n));
+    twin->setTriangles(std::move(t));
+  }
+  auto* o = tw->Create("Twin");
+  o->AddComponent<MeshFilter>()->setMesh(twin);
+  o->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
+  // Low, 0.1 to 0.6 m up: a ray through the top near the sunny edge leaves through the far side
+  // inside the bias band, so only the faces towards the light shadow the ground there.
+  o->transform()->setPosition({-2, 0.35f, 0});
+  tw->Step();
+  // There under each box, between them, and off to the side.
+  const float x = -2.2f + 0.6f / std::tan(glm::radians(40.f));
+  const Vec3 points[] = {{x, 0, -0.6f}, {x, 0, 0.6f}, {x, 0, 0}, {x, 0, 1.5f}};
+  Draw();
+  std::vector<int> open;
+  for (const Vec3& p : points) open.push_back(Brightness(AtWorld(p)));
+  twin->setClosed(true);
+  Draw();
+  for (size_t i = 0; i < std::size(points); ++i)
+    EXPECT_NEAR(Brightness(AtWorld(points[i])), open[i], 2) << "at z " << points[i].z;
+  EXPECT_LT(open[0] + 60, open[2]) << "the boxes shadow the ground and the gap between them is lit";
+  EXPECT_LT(open[1] + 60, open[3]);
+}
+
 // A pavement running on under a house, the sun behind the house: the pavement's top is in the
 // house's shadow right up to the wall, and the wall, which faces away from the sun, keeps the
 // shade it has without shadows down to its foot.

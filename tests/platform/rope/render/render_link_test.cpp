@@ -40,6 +40,7 @@ TEST_F(RopeOnRenderer, TubeIsDrawnByAMeshRendererThatFollowsTheSwitch) {
   ASSERT_NE(filter->mesh(), nullptr);
   EXPECT_EQ(filter->mesh()->vertexCount(), renderer->mesh().vertices.size());
   EXPECT_EQ(filter->mesh()->triangles().size(), renderer->mesh().indices.size());
+  EXPECT_TRUE(filter->mesh()->closed()) << "capped at both ends, the tube casts from its faces towards the light";
   EXPECT_TRUE(drawer->enabled());
   // The colour rides on the vertices; the drawer only multiplies by white.
   EXPECT_EQ(drawer->drawColor(), Color(1, 1, 1, 1));
