@@ -53,6 +53,23 @@ std::shared_ptr<Mesh> SharedShape(PrimitiveShape s, const Vec3& size, const std:
   }
   return slot;
 }
+
+// The round shapes with half the segments, shared the same way (null for the others).
+std::shared_ptr<Mesh> CoarseShape(PrimitiveShape s, const Vec3& size) {
+  static std::map<std::string, std::shared_ptr<Mesh>> cache;
+  auto& slot = cache[fmt::format("{}:{}:{}", static_cast<int>(s), size.x, size.y)];
+  if (!slot) {
+    const float r = size.x * 0.5f, h = size.y;
+    switch (s) {
+      case PrimitiveShape::Sphere: slot = Mesh::Sphere(r, 8, 6); break;
+      case PrimitiveShape::Capsule: slot = Mesh::Capsule(r, h, 8, 3); break;
+      case PrimitiveShape::Cylinder: slot = Mesh::Cylinder(r, h, 8); break;
+      case PrimitiveShape::Cone: slot = Mesh::Cone(r, h, 8); break;
+      default: break;
+    }
+  }
+  return slot;
+}
 }  // namespace
 
 Mesh* MeshFilter::mesh() {
@@ -67,30 +84,15 @@ Mesh* MeshFilter::mesh() {
 const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
   if (!mesh_ && _shape != PrimitiveShape::None) {
     mesh_ = SharedShape(_shape, _size, _morphs);
+    if (_morphs.empty()) coarse_ = CoarseShape(_shape, _size);
     owned_ = false;
   }
   return mesh_;
 }
 
 Mesh* MeshFilter::coarseShape() {
-  const Mesh* drawn = sharedMesh().get();
-  if (!drawn || owned_ || !_morphs.empty()) return nullptr;
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
-  const std::string key = fmt::format("{}:{}:{}", static_cast<int>(_shape), _size.x, _size.y);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    const float r = _size.x * 0.5f, h = _size.y;
-    std::shared_ptr<Mesh> m;
-    switch (_shape) {
-      case PrimitiveShape::Sphere: m = Mesh::Sphere(r, 8, 6); break;
-      case PrimitiveShape::Capsule: m = Mesh::Capsule(r, h, 8, 3); break;
-      case PrimitiveShape::Cylinder: m = Mesh::Cylinder(r, h, 8); break;
-      case PrimitiveShape::Cone: m = Mesh::Cone(r, h, 8); break;
-      default: break;
-    }
-    it = cache.emplace(key, std::move(m)).first;
-  }
-  return it->second.get();
+  // Once the filter's mesh is its own, the coarse one no longer stands for it.
+  return sharedMesh() && !owned_ ? coarse_.get() : nullptr;
 }
 
 Material* Renderer::sharedMaterial() {

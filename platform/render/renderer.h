@@ -35,7 +35,7 @@ class MeshFilter : public Component {
   MeshFilter() = default;
   // A copied object gets its own copy of a mesh its original owned.
   MeshFilter(const MeshFilter& o)
-      : Component(o), _shape(o._shape), _size(o._size), _morphs(o._morphs), owned_(o.owned_) {
+      : Component(o), _shape(o._shape), _size(o._size), _morphs(o._morphs), coarse_(o.coarse_), owned_(o.owned_) {
     if (o.mesh_) mesh_ = o.owned_ ? std::make_shared<Mesh>(*o.mesh_) : o.mesh_;
   }
   // This filter's own mesh, safe to change: the first call copies a shared shape.
@@ -60,6 +60,7 @@ class MeshFilter : public Component {
 
  private:
   std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Mesh> coarse_;  // made with the shared shape
   bool owned_ = false;
 };
 

@@ -1238,7 +1238,7 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
       // Wholly within the bias band above the plane (a thing lying flat on it), a caster is clipped
       // away to the last triangle.
       if (m->box.max().y <= y + lift) continue;
-      const bool stands = m->convex && m->box.min().y <= y + 1e-2f && m->box.max().y > y + lift &&
+      const bool stands = m->convex && m->box.min().y <= y + 1e-2f &&
                           std::min(m->box.size().x, m->box.size().z) >= lift * reach;
       (stands ? standing : m->closed ? closed : other).push_back(m);
     }
