@@ -46,6 +46,14 @@ class PassesPicture : public testkit::PictureTest {
     o->transform()->setPosition(at);
     return o;
   }
+  // The sun with shadows, 40 degrees up, shining towards +X.
+  SceneObject* ShadowingSun() {
+    auto* sun = tw->world().FindByName("Sun");
+    sun->GetComponent<Light>()->_shadows = true;
+    sun->GetComponent<Light>()->_shadowStrength = 0.8f;
+    sun->transform()->setEulerAngles({40, 90, 0});
+    return sun;
+  }
   // A 20 x 20 green ground plane.
   void Ground() {
     auto* ground = tw->Create("Ground");
@@ -116,10 +124,7 @@ class ShadowPicture : public PassesPicture {
   void SetUp() override {
     PassesPicture::SetUp();
     if (IsSkipped()) return;
-    auto* sun = tw->world().FindByName("Sun");
-    sun->GetComponent<Light>()->_shadows = true;
-    sun->GetComponent<Light>()->_shadowStrength = 0.8f;
-    sun->transform()->setEulerAngles({40, 90, 0});
+    ShadowingSun();
     Ground();
     tall = Box("Tall", {-1.5f, 1.5f, 0}, {1, 3, 1});
     auto* low = Box("Low", {1, 0.25f, 0}, {2, 0.5f, 2});
@@ -148,12 +153,7 @@ class ShadowPicture : public PassesPicture {
   // shadow (cast from the coarse sphere) is a small ellipse round the point under its centre
   // along the light, stretched along it to 0.31 m each way, 0.2 m across.
   void ExpectASmallBallsShadowRightUnderItAlongTheLight() {
-    auto* ball = tw->Create("Ball");
-    auto* f = ball->AddComponent<MeshFilter>();
-    f->_shape = PrimitiveShape::Sphere;
-    f->_size = Vec3(0.4f);
-    ball->AddComponent<MeshRenderer>()->_color = Color(0.9f, 0.9f, 0.9f);
-    ball->transform()->setPosition({0, 1.5f, 0.8f});
+    Box("Ball", {0, 1.5f, 0.8f}, Vec3(0.4f))->GetComponent<MeshFilter>()->_shape = PrimitiveShape::Sphere;
     tw->Step();
     const float x = 1.f / std::tan(glm::radians(40.f));
     const Vec3 dark[] = {{x, 0.5f, 0.8f}, {x + 0.15f, 0.5f, 0.8f}, {x, 0.5f, 0.7f}};
@@ -338,10 +338,7 @@ TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
 // from its faces towards the light alone: on the ground it must shadow just what it does drawn
 // with every face.
 TEST_F(PassesPicture, AClosedCasterShadowsTheGroundAsWithAllItsFaces) {
-  auto* sun = tw->world().FindByName("Sun");
-  sun->GetComponent<Light>()->_shadows = true;
-  sun->GetComponent<Light>()->_shadowStrength = 0.8f;
-  sun->transform()->setEulerAngles({40, 90, 0});
+  ShadowingSun();
   Ground();
   auto twin = std::make_shared<Mesh>("Twin");
   {
@@ -383,10 +380,7 @@ TEST_F(PassesPicture, AClosedCasterShadowsTheGroundAsWithAllItsFaces) {
 // house's shadow right up to the wall, and the wall, which faces away from the sun, keeps the
 // shade it has without shadows down to its foot.
 TEST_F(PassesPicture, APavementUnderAHouseIsShadedUpToTheWallWhoseFootKeepsItsShade) {
-  auto* sun = tw->world().FindByName("Sun");
-  sun->GetComponent<Light>()->_shadows = true;
-  sun->GetComponent<Light>()->_shadowStrength = 0.8f;
-  sun->transform()->setEulerAngles({40, 90, 0});
+  auto* sun = ShadowingSun();
   auto* cam = tw->world().FindByName("Camera");
   cam->transform()->setPosition({4, 4, 0});
   cam->transform()->setEulerAngles({35, -90, 0});
