@@ -23,8 +23,13 @@ namespace {
 // Half sizes of the boxes searched for the nearest point of the mesh, growing.
 constexpr float kSearch[][3] = {{1, 2, 1}, {5, 10, 5}, {50, 100, 50}, {500, 1000, 500}};
 constexpr int kMaxPath = 256;
-// The crowd's avoidance settings slot our agents use.
+// The crowd's avoidance settings slots our agents use: slot i refines its velocity samples in
+// kPasses[i] passes. Every sample is tested against every neighbour, so an agent with more
+// neighbours gets fewer passes (kSlotFor), which keeps its sampling's cost about the same however
+// dense the crowd; in a tight group the finest passes only pick between nearly equal velocities.
 constexpr int kAvoidance = 0;
+constexpr int kPasses[] = {5, 4, 3, 2};
+constexpr int kSlotFor[DT_CROWDAGENT_MAX_NEIGHBOURS + 1] = {0, 0, 0, 2, 3, 3, 3};
 // The look for a shortcut along the path (a ray cast) runs every this many frames per agent,
 // staggered over the agents; a shortcut found a few frames late costs nothing one can see.
 constexpr int kShortcutEvery = 4;
@@ -254,8 +259,10 @@ bool NavWorld::Build() {
   dtObstacleAvoidanceParams avoid = *impl_->crowd->getObstacleAvoidanceParams(kAvoidance);
   avoid.adaptiveDivs = 7;
   avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 5;
-  impl_->crowd->setObstacleAvoidanceParams(kAvoidance, &avoid);
+  for (int slot = 0; slot < static_cast<int>(std::size(kPasses)); ++slot) {
+    avoid.adaptiveDepth = static_cast<unsigned char>(kPasses[slot]);
+    impl_->crowd->setObstacleAvoidanceParams(kAvoidance + slot, &avoid);
+  }
   impl_->filter.setIncludeFlags(1);
   impl_->crowd->getEditableFilter(0)->setIncludeFlags(1);
   for (NavAgent* a : agents_) {
@@ -440,6 +447,7 @@ void NavWorld::Update(float dt) {
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
     unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS);
     if (OnCollisionCourse(*impl_->crowd, *ag)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    ag->params.obstacleAvoidanceType = static_cast<unsigned char>(kAvoidance + kSlotFor[ag->nneis]);
     if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0)
       flags |= DT_CROWD_OPTIMIZE_VIS;
     ag->params.updateFlags = flags;
