@@ -28,8 +28,8 @@ constexpr int kMaxPath = 256;
 // neighbours gets fewer passes (kSlotFor), which keeps its sampling's cost about the same however
 // dense the crowd; in a tight group the finest passes only pick between nearly equal velocities.
 constexpr int kAvoidance = 0;
-constexpr int kPasses[] = {5, 4, 3, 2};
-constexpr int kSlotFor[DT_CROWDAGENT_MAX_NEIGHBOURS + 1] = {0, 0, 0, 2, 3, 3, 3};
+constexpr int kPasses[] = {5, 3, 2};
+constexpr int kSlotFor[DT_CROWDAGENT_MAX_NEIGHBOURS + 1] = {0, 0, 0, 1, 2, 2, 2};
 // The look for a shortcut along the path (a ray cast) runs every this many frames per agent,
 // staggered over the agents; a shortcut found a few frames late costs nothing one can see.
 constexpr int kShortcutEvery = 4;
