@@ -63,6 +63,11 @@ void DrawList::Clear() {
 
 namespace {
 
+// Round shapes no bigger than this (m) cast their shadows from the shape with fewer segments:
+// on a limb the outlines part by a few millimetres, and the flattened and mapped casters were
+// mostly the bodies' triangles, every one set up by the software GL's vertex stage.
+constexpr float kCoarseUpTo = 0.5f;
+
 // The renderers of the scene: lit meshes and ground sprites.
 void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
   for (MeshRenderer* r : world.FindAll<MeshRenderer>()) {
@@ -84,9 +89,15 @@ void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
     if (auto* f = r->GetComponent<MeshFilter>()) {
       d.convex = f->_shape != PrimitiveShape::None && f->_shape != PrimitiveShape::Plane && f->_morphs.empty() &&
                  f->sharedMesh().get() == m;
-      if (d.convex) d.coarse = f->coarseShape();
+      if (f->sharedMesh().get() == m) {
+        const Vec3 size = d.box.size();
+        if (d.convex && std::max({size.x, size.y, size.z}) <= kCoarseUpTo)
+          d.castMesh = f->coarseShape();
+        else if (f->shadowCaster())
+          d.castMesh = f->shadowCaster();
+      }
     }
-    d.closed = d.convex || m->closed();
+    d.closed = d.convex || (d.castMesh ? d.castMesh : m)->closed();
     out.meshes.push_back(d);
   }
   for (SpriteRenderer* s : world.FindAll<SpriteRenderer>()) {

@@ -29,10 +29,11 @@ struct MeshDraw {
   bool unlit = false;
   // A convex shape (the primitive shapes) cannot shadow its own lit side.
   bool convex = false;
-  // Its triangles close a volume (a convex shape, a rope's tube): see Mesh::closed.
+  // The triangles it casts its shadow with close a volume (a convex shape): see Mesh::closed.
   bool closed = false;
-  // The same shape with fewer segments, for the shadow of a small one (null: `mesh`).
-  const Mesh* coarse = nullptr;
+  // What casts its shadow in its place, inside its box (null: `mesh`): a small round shape's
+  // version with fewer segments, or the filter's shadow caster.
+  const Mesh* castMesh = nullptr;
 };
 
 // A flat picture lying in its model's XZ plane (ground markings), `size` in world units.

@@ -46,11 +46,17 @@ class MeshFilter : public Component {
   void setMesh(std::shared_ptr<Mesh> m) {
     mesh_ = std::move(m);
     owned_ = true;
+    caster_.reset();
   }
   // The same round shape (sphere, capsule, cylinder, cone) with half the segments, for the
   // shadow it casts: inside the drawn one and under 8 % of its radius off it. Null for a box
   // (as coarse as it gets), a plane, a morphed shape, or a mesh of the filter's own.
   Mesh* coarseShape();
+  // A simpler mesh, inside this one's bounds, that casts its shadow in its place (a rope's
+  // ribbon across the light), kept up by the code that makes the mesh. Null: the mesh casts
+  // its own. A new mesh forgets it, and a copied object does not take it along.
+  Mesh* shadowCaster() const { return caster_.get(); }
+  void setShadowCaster(std::shared_ptr<Mesh> m) { caster_ = std::move(m); }
 
   PrimitiveShape _shape = PrimitiveShape::None;
   // Box: the size. Sphere: x = diameter. Capsule/Cylinder/Cone: x = diameter, y = height.
@@ -61,6 +67,7 @@ class MeshFilter : public Component {
  private:
   std::shared_ptr<Mesh> mesh_;
   std::shared_ptr<Mesh> coarse_;  // made with the shared shape
+  std::shared_ptr<Mesh> caster_;
   bool owned_ = false;
 };
 

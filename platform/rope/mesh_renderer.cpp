@@ -57,6 +57,36 @@ void BuildTubeMesh(const std::vector<RopeSection>& sections, int sides, float th
   cap(sections.back(), (rings - 1) * ring, false);
 }
 
+void BuildShadowRibbon(const std::vector<RopeSection>& sections, const Vec3& towardsLight, float thicknessScale,
+                       TubeMesh& out) {
+  out.Clear();
+  const float l = glm::length(towardsLight);
+  if (sections.size() < 2 || !(l > 0)) return;
+  const Vec3 up = towardsLight / l;
+  for (const RopeSection& s : sections) {
+    // The tube's outline seen along the light: where its surface turns from towards the light to away.
+    Vec3 across = glm::cross(s.tangent, up);
+    const float a = glm::length(across);
+    across = a > 1e-4f ? across / a : s.binormal;
+    const Vec3 half = across * (s.thickness * thicknessScale);
+    out.vertices.insert(out.vertices.end(), {s.position - half, s.position + half});
+    out.normals.insert(out.normals.end(), {up, up});
+    out.colors.insert(out.colors.end(), {s.color, s.color});
+  }
+  for (uint32_t i = 0; i + 1 < static_cast<uint32_t>(sections.size()); ++i) {
+    const uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+    // Counter-clockwise seen from the light: `across` runs from a to b, the tube from a to c,
+    // and across x tangent points at the light.
+    out.indices.insert(out.indices.end(), {a, b, c, b, d, c});
+  }
+}
+
+const TubeMesh& RopeMeshRenderer::ShadowRibbon(const Vec3& towardsLight) {
+  mesh();
+  BuildShadowRibbon(sections_, towardsLight, thicknessScale, ribbon_);
+  return ribbon_;
+}
+
 const TubeMesh& RopeMeshRenderer::BuildMesh() {
   mesh_.Clear();
   Rope* rope = GetComponent<Rope>();

@@ -28,6 +28,14 @@ struct TubeMesh {
 // closed at both ends.
 void BuildTubeMesh(const std::vector<RopeSection>& sections, int sides, float thicknessScale, TubeMesh& out);
 
+// A flat strip along the sections, each one as wide as its tube and turned across `towardsLight`
+// (perpendicular to it and to the tube): the tube's outline seen from the light, so its shadow is
+// the tube's (a round tube's, a hair wider than a tube of few sides) with two triangles a
+// section. Its ends are cut square where the tube's caps round them off. Its faces turn towards
+// the light. Where the tube runs along the light the strip lies along the sections' binormal.
+void BuildShadowRibbon(const std::vector<RopeSection>& sections, const Vec3& towardsLight, float thicknessScale,
+                       TubeMesh& out);
+
 // Draws the rope on this object as a smooth tube along its particles, each ring of its
 // particle's radius and colour. The tube is built only when something asks for it (a drawn
 // frame, or a caller of mesh()), at most once per frame: headless runs never build it. While
@@ -44,6 +52,9 @@ class RopeMeshRenderer : public Component {
   const TubeMesh& mesh();
   // Hands the mesh to the drawing layer when it changed since it was last handed over.
   void Publish();
+  // The strip along the tube that casts its shadow (BuildShadowRibbon), of the particles as the
+  // mesh was last built, `towardsLight` in this object's frame.
+  const TubeMesh& ShadowRibbon(const Vec3& towardsLight);
 
   void OnEnable() override;
   void LateUpdate() override;
@@ -58,6 +69,7 @@ class RopeMeshRenderer : public Component {
  private:
   std::vector<RopeSection> sections_;
   TubeMesh mesh_;
+  TubeMesh ribbon_;
   bool stale_ = true;       // the particles moved since the mesh was built
   bool published_ = false;  // the drawing layer has the mesh as built
 };

@@ -28,10 +28,6 @@ constexpr int kShadowSize = 2048;
 constexpr size_t kMaxTops = 200;
 // Tops smaller than this (m²) look the map up with the rest of their box.
 constexpr float kMinTopArea = 0.25f;
-// Round casters no bigger than this (m) cast their shadows from the shape with fewer segments:
-// on a limb the outlines part by a few millimetres, and the flattened and mapped casters were
-// mostly the bodies' triangles, every one set up by the software GL's vertex stage.
-constexpr float kCoarseUpTo = 0.5f;
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -715,11 +711,8 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
     }
   }
   I.UploadInstances();
-  // Casting a shadow, a small round shape draws its coarse version.
-  auto drawn = [lit](const MeshDraw* d) {
-    const Vec3 size = d->box.size();
-    return !lit && d->coarse && std::max({size.x, size.y, size.z}) <= kCoarseUpTo ? d->coarse : d->mesh;
-  };
+  // Casting a shadow, a mesh draws what casts it in its place.
+  auto drawn = [lit](const MeshDraw* d) { return !lit && d->castMesh ? d->castMesh : d->mesh; };
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     while (j < items.size() && drawn(items[j]) == drawn(items[i]) && flags(items[j]) == flags(items[i])) ++j;
@@ -1006,8 +999,10 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
   for (const MeshDraw* m : casters) {
     ShadowCaster c;
     c.id = m->objectId;
-    c.meshId = m->meshId;
-    c.version = m->mesh->version();
+    // The map shows what the caster was drawn with.
+    const Mesh* cast = m->castMesh ? m->castMesh : m->mesh;
+    c.meshId = cast->instanceId();
+    c.version = cast->version();
     c.model = m->model;
     c.rect = rectOf(m->box);
     drawn.push_back(c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -18,6 +19,32 @@ bool SameColors(const std::vector<Color>& drawn, const std::vector<Color>& rings
   for (size_t i = 0; i < drawn.size(); ++i)
     if (drawn[i].r != rings[i].r || drawn[i].g != rings[i].g || drawn[i].b != rings[i].b) return false;
   return true;
+}
+// The tube casts its shadow with a strip across the sun: its outline seen from the sun, two
+// triangles a section where the tube has sixteen, every one set up again by each shadow pass.
+// Made again each drawn frame (the sun may turn while the rope rests), and kept when it comes out
+// the same, so the shadow map keeps what it drew.
+void CastFromRibbon(RopeMeshRenderer& r) {
+  auto* filter = r.GetComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh() || filter->sharedMesh()->name() != "RopeTube") return;
+  const Light* sun = Light::main();
+  if (!sun || !sun->_shadows) return;
+  const Vec3 towards = Vec3(r.transform()->worldToLocalMatrix() * Vec4(-sun->direction(), 0));
+  const TubeMesh& ribbon = r.ShadowRibbon(towards);
+  if (ribbon.vertices.empty()) {
+    filter->setShadowCaster(nullptr);
+    return;
+  }
+  Mesh* mesh = filter->shadowCaster();
+  if (!mesh || mesh->name() != "RopeShadow") {
+    filter->setShadowCaster(std::make_shared<Mesh>("RopeShadow"));
+    mesh = filter->shadowCaster();
+  }
+  if (mesh->vertices() == ribbon.vertices && mesh->triangles() == ribbon.indices) return;
+  mesh->Clear();
+  mesh->setVertices(ribbon.vertices);
+  mesh->setNormals(ribbon.normals);
+  mesh->setTriangles(ribbon.indices);
 }
 }  // namespace
 
@@ -65,7 +92,10 @@ void LinkRopeToRenderer() {
   // Tubes are built for drawn frames only, before the scene's meshes are gathered.
   SetDrawListProvider("rope tubes", draw_order::kPrepare, [](World& world, const Camera*, DrawList&) {
     for (RopeMeshRenderer* r : world.FindAll<RopeMeshRenderer>())
-      if (r->enabled()) r->Publish();
+      if (r->enabled()) {
+        r->Publish();
+        CastFromRibbon(*r);
+      }
   });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -170,6 +171,79 @@ TEST(TubeMesh, EveryEdgeIsSharedByTwoTrianglesRunningItOppositeWays) {
           << sides << " sides: edge " << edge.first << "-" << edge.second << " has no triangle the other side";
     }
   }
+}
+
+// Seen from the light, the ribbon's edges are the round tube's outline: at each section, the
+// ring's farthest points either way across the tube's own direction, in the plane through the
+// section's centre square to the light. Its faces turn towards the light.
+struct RibbonCase {
+  const char* name;
+  Vec3 towardsLight;
+};
+class ShadowRibbon : public ::testing::TestWithParam<RibbonCase> {};
+
+TEST_P(ShadowRibbon, ItsEdgesAreTheRoundTubesOutlineSeenFromTheLight) {
+  std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {2, 0.5f, 0}, {3, 0.5f, 1}};
+  std::vector<float> radii{0.1f, 0.2f, 0.3f, 0.1f};
+  std::vector<Color> colors(points.size(), Color::white());
+  std::vector<RopeSection> sections;
+  SmoothSections(points, radii, colors, 2, sections);
+  const Vec3 light = glm::normalize(GetParam().towardsLight);
+  const int sides = 256;  // as good as round
+  TubeMesh tube, ribbon;
+  BuildTubeMesh(sections, sides, 1.5f, tube);
+  BuildShadowRibbon(sections, GetParam().towardsLight, 1.5f, ribbon);
+  ASSERT_EQ(ribbon.vertices.size(), 2 * sections.size());
+  ASSERT_EQ(ribbon.indices.size(), 6 * (sections.size() - 1));
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Vec3 c = sections[i].position;
+    // Across the tube as the light sees it.
+    const Vec3 along = sections[i].tangent - light * glm::dot(sections[i].tangent, light);
+    const Vec3 across = glm::normalize(glm::cross(light, along));
+    float lo = 1e9f, hi = -1e9f;
+    for (int k = 0; k < sides; ++k) {
+      const float d = glm::dot(tube.vertices[i * sides + static_cast<size_t>(k)] - c, across);
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    const float r = sections[i].thickness * 1.5f;
+    const Vec3 a = ribbon.vertices[2 * i], b = ribbon.vertices[2 * i + 1];
+    EXPECT_NEAR(std::min(glm::dot(a - c, across), glm::dot(b - c, across)), lo, 1e-3f * r) << "section " << i;
+    EXPECT_NEAR(std::max(glm::dot(a - c, across), glm::dot(b - c, across)), hi, 1e-3f * r) << "section " << i;
+    EXPECT_NEAR(glm::dot(a - c, light), 0.f, 1e-5f) << "section " << i;
+    EXPECT_NEAR(glm::dot(b - c, light), 0.f, 1e-5f) << "section " << i;
+  }
+  for (size_t t = 0; t < ribbon.indices.size(); t += 3) {
+    const Vec3 a = ribbon.vertices[ribbon.indices[t]], b = ribbon.vertices[ribbon.indices[t + 1]],
+               c = ribbon.vertices[ribbon.indices[t + 2]];
+    EXPECT_GT(glm::dot(glm::cross(b - a, c - a), light), 0.f) << "triangle " << t / 3;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Lights, ShadowRibbon,
+                         ::testing::Values(RibbonCase{"Overhead", {0, 1, 0}}, RibbonCase{"LowAcross", {0, 1, 2}},
+                                           RibbonCase{"LowAlong", {-2, 1, 0}},
+                                           RibbonCase{"Slanted", {-1, 2, 0.5f}}),
+                         [](const ::testing::TestParamInfo<RibbonCase>& i) { return std::string(i.param.name); });
+
+// A tube running straight at the light shows it a disc: the strip still spans the tube's width
+// (across its binormal) instead of shrinking to a line or going wrong.
+TEST(ShadowRibbonEdge, WhereTheTubeRunsAlongTheLightTheStripKeepsItsWidth) {
+  std::vector<Vec3> points{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
+  std::vector<float> radii(points.size(), 0.2f);
+  std::vector<Color> colors(points.size(), Color::white());
+  std::vector<RopeSection> sections;
+  SmoothSections(points, radii, colors, 1, sections);
+  TubeMesh ribbon;
+  BuildShadowRibbon(sections, {0, 3, 0}, 1, ribbon);
+  ASSERT_EQ(ribbon.vertices.size(), 2 * sections.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Vec3 d = ribbon.vertices[2 * i + 1] - ribbon.vertices[2 * i];
+    EXPECT_NEAR(glm::length(d), 0.4f, 1e-5f) << "section " << i;
+    EXPECT_NEAR(d.y, 0.f, 1e-5f) << "section " << i;
+  }
+  TubeMesh none;
+  BuildShadowRibbon(sections, Vec3(0), 1, none);
+  EXPECT_TRUE(none.vertices.empty()) << "no light, no strip";
 }
 
 TEST_F(RopeFixture, MeshRendererDrawsOnlyWhileEnabledWithTheParticlesColours) {

@@ -172,6 +172,30 @@ class ShadowPicture : public PassesPicture {
     for (size_t i = 0; i < std::size(lit); ++i)
       EXPECT_NEAR(Brightness(AtWorld(lit[i])), off[std::size(dark) + i], 2) << "past it at x " << lit[i].x;
   }
+  // The tall box given a caster of its own, a slab of it 0.4 m deep: its shadow, on the low
+  // receiver's top and on the ground, is only as wide as the slab.
+  void ExpectTheShadowCasterCastsInItsPlace() {
+    const Vec3 narrowed[] = {{0.4f, 0.5f, 0.35f}, {0.4f, 0.5f, -0.35f}, {-0.6f, 0.f, 0.35f}};
+    const Vec3 kept[] = {{0.4f, 0.5f, 0}, {-0.6f, 0.f, 0}};
+    auto* sun = tw->world().FindByName("Sun")->GetComponent<Light>();
+    sun->_shadows = false;
+    Draw();
+    std::vector<int> off;
+    for (const Vec3& p : narrowed) off.push_back(Brightness(AtWorld(p)));
+    sun->_shadows = true;
+    Draw();
+    Draw();
+    for (const Vec3& p : narrowed)
+      ASSERT_LT(Brightness(AtWorld(p)) + 40, off[static_cast<size_t>(&p - narrowed)])
+          << "the whole box shadows x " << p.x << " z " << p.z;
+    tall->GetComponent<MeshFilter>()->setShadowCaster(Mesh::Box({1, 3, 0.4f}));
+    Draw();
+    Draw();
+    for (size_t i = 0; i < std::size(narrowed); ++i)
+      EXPECT_NEAR(Brightness(AtWorld(narrowed[i])), off[i], 2) << "lit past the slab at x " << narrowed[i].x << " z "
+                                                                << narrowed[i].z;
+    for (const Vec3& p : kept) EXPECT_LT(Brightness(AtWorld(p)) + 40, off[0]) << "the slab's shadow at x " << p.x;
+  }
   SceneObject* tall = nullptr;
 };
 
@@ -322,6 +346,12 @@ TEST_F(MapShadowPicture, AReceiverReachedInPartIsLitPastTheReachAsWithoutShadows
 // The same of a box's top (the ball flattened) and a round one's (the ball in the map).
 TEST_F(ShadowPicture, ASmallBallsShadowFallsRightUnderItAlongTheLight) { ExpectASmallBallsShadowRightUnderItAlongTheLight(); }
 TEST_F(MapShadowPicture, ASmallBallsShadowFallsRightUnderItAlongTheLight) { ExpectASmallBallsShadowRightUnderItAlongTheLight(); }
+
+// The same of a flattened caster and a mapped one.
+TEST_F(ShadowPicture, AShadowCasterOfTheMeshsOwnCastsItsShadowInItsPlace) { ExpectTheShadowCasterCastsInItsPlace(); }
+TEST_F(MapShadowPicture, AShadowCasterOfTheMeshsOwnCastsItsShadowInItsPlace) {
+  ExpectTheShadowCasterCastsInItsPlace();
+}
 
 TEST_F(ShadowPicture, TheGroundShowsTheFlattenedCasterAndNothingWhereItIsLit) {
   Draw();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -22,11 +23,73 @@ class RopeOnRenderer : public RopeFixture {
     RopeMeshRenderer::SetMeshSink(nullptr);
   }
   // What a drawn frame does before the renderer reads the list.
-  void CollectFrame() {
+  DrawList CollectFrame() {
     DrawList list;
     CollectDrawList(tw->world(), nullptr, list);
+    return list;
+  }
+  // The tube's entry in a frame's list.
+  static const MeshDraw* TubeIn(const DrawList& list, const Mesh* tube) {
+    for (const MeshDraw& d : list.meshes)
+      if (d.mesh == tube) return &d;
+    return nullptr;
   }
 };
+
+// A straight rope along x in an object turned a quarter round y: its frame's x is the world's -z.
+TEST_F(RopeOnRenderer, TheTubeCastsItsShadowWithAStripAcrossTheSunThatFollowsIt) {
+  ropeObject->transform()->setEulerAngles({0, 90, 0});
+  Lay(Vec3(0, 2, 0), Vec3(3, 2, 0));
+  auto* sunObject = tw->Create("Sun");
+  auto* sun = sunObject->AddComponent<Light>();
+  sunObject->transform()->setEulerAngles({40, 0, 0});
+  tw->Step();
+  DrawList list = CollectFrame();
+  auto* filter = ropeObject->GetComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  Mesh* strip = filter->shadowCaster();
+  ASSERT_NE(strip, nullptr);
+  const MeshDraw* tube = TubeIn(list, filter->sharedMesh().get());
+  ASSERT_NE(tube, nullptr);
+  EXPECT_EQ(tube->castMesh, strip);
+  EXPECT_FALSE(tube->closed) << "the strip has two sides, both of which cast";
+  // Two vertices a ring, across the rope and square to the light, in the rope's frame.
+  const size_t rings = (filter->sharedMesh()->vertexCount() - 2) / static_cast<size_t>(renderer->sides);
+  ASSERT_EQ(strip->vertexCount(), 2 * rings);
+  auto expectAcross = [&](const char* when) {
+    const Mat4 toLocal = ropeObject->transform()->worldToLocalMatrix();
+    const Vec3 light = glm::normalize(Vec3(toLocal * Vec4(sun->direction(), 0)));
+    for (size_t i = 0; i < rings; ++i) {
+      const Vec3 d = strip->vertices()[2 * i + 1] - strip->vertices()[2 * i];
+      EXPECT_NEAR(glm::dot(d, light), 0.f, 1e-4f) << when << ", ring " << i;
+      EXPECT_NEAR(d.x, 0.f, 1e-3f) << when << ", ring " << i;
+      EXPECT_GT(glm::length(d), 0.01f) << when << ", ring " << i;
+    }
+  };
+  expectAcross("sun from the front");
+  // Nothing moved: the strip is kept as it was, so the shadow map keeps what it drew.
+  const uint64_t version = strip->version();
+  CollectFrame();
+  EXPECT_EQ(strip->version(), version);
+  // The sun turns while the rope stays: the strip turns with it.
+  sunObject->transform()->setEulerAngles({60, 90, 0});
+  CollectFrame();
+  EXPECT_NE(strip->version(), version);
+  expectAcross("sun from the side");
+}
+
+TEST_F(RopeOnRenderer, WithoutASunTheTubeCastsItsOwnShadow) {
+  Lay(Vec3(0, 2, 0), Vec3(3, 2, 0));
+  tw->Step();
+  DrawList list = CollectFrame();
+  auto* filter = ropeObject->GetComponent<MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->shadowCaster(), nullptr);
+  const MeshDraw* tube = TubeIn(list, filter->sharedMesh().get());
+  ASSERT_NE(tube, nullptr);
+  EXPECT_EQ(tube->castMesh, nullptr);
+  EXPECT_TRUE(tube->closed);
+}
 
 TEST_F(RopeOnRenderer, TubeIsDrawnByAMeshRendererThatFollowsTheSwitch) {
   Lay(Vec3(0, 2, 0), Vec3(3, 2, 0));
