@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -247,6 +248,16 @@ struct RopeSolver::Scratch {
   std::vector<PointConstraint> points;
   std::vector<ParticleRef> pointRefs;
   std::vector<uint8_t> finite;
+  // What the chains were last made from: the same ropes with the same elements, element terms,
+  // inverse masses and active particles make the same chains, which are then kept.
+  struct Made {
+    bool valid = false;
+    size_t used = 0;
+    std::vector<const Rope*> ropes;
+    std::vector<std::vector<RopeElement>> elements;
+    std::vector<float> alpha, keep, w;
+    std::vector<uint8_t> active;
+  } made;
 };
 
 RopeSolver::ScratchHolder::ScratchHolder() = default;
@@ -392,8 +403,57 @@ struct RopeSolver::Impl {
   }
 
   // Copies each rope's particles into its chain, with the element terms of this step, and the active
-  // particles of no rope into one chain without elements.
+  // particles of no rope into one chain without elements. The chains are made again only when what
+  // they are made from changed (a rope paid out or taken in, a particle woken or a mass changed).
   void Load(float h) {
+    if (!ChainsHold(h)) {
+      MakeChains(h);
+      RememberChains(h);
+    }
+    CopyIn();
+  }
+
+  static float Alpha(const Rope& rope, float h) { return std::max(0.f, rope.stretchCompliance) / (h * h); }
+  static float Keep(const Rope& rope) { return 1.f - std::clamp(rope.maxCompression, 0.f, 1.f); }
+  template <typename T>
+  static bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+  }
+
+  bool ChainsHold(float h) const {
+    const Scratch::Made& m = sc.made;
+    if (!m.valid || m.ropes.size() != s.ropes_.size() || !Same(m.w, w) || !Same(m.active, s.active_)) return false;
+    for (size_t r = 0; r < s.ropes_.size(); ++r) {
+      const Rope& rope = *s.ropes_[r];
+      const float alpha = Alpha(rope, h), keep = Keep(rope);
+      if (m.ropes[r] != &rope || std::memcmp(&m.alpha[r], &alpha, sizeof alpha) != 0 ||
+          std::memcmp(&m.keep[r], &keep, sizeof keep) != 0 || !Same(m.elements[r], rope.elements()))
+        return false;
+    }
+    return true;
+  }
+
+  void RememberChains(float h) {
+    Scratch::Made& m = sc.made;
+    const size_t n = s.ropes_.size();
+    m.ropes.resize(n);
+    m.elements.resize(n);
+    m.alpha.resize(n);
+    m.keep.resize(n);
+    for (size_t r = 0; r < n; ++r) {
+      const Rope& rope = *s.ropes_[r];
+      m.ropes[r] = &rope;
+      m.elements[r].assign(rope.elements().begin(), rope.elements().end());
+      m.alpha[r] = Alpha(rope, h);
+      m.keep[r] = Keep(rope);
+    }
+    m.w = w;
+    m.active = s.active_;
+    m.used = sc.used;
+    m.valid = true;
+  }
+
+  void MakeChains(float h) {
     const size_t n = s.positions_.size();
     sc.used = 0;
     sc.chainOf.assign(n, -1);
@@ -409,8 +469,8 @@ struct RopeSolver::Impl {
         for (const RopeElement& e : els) c.idx.push_back(e.particle2);
       }
       c.hasElements = true;
-      const float alpha = std::max(0.f, rope.stretchCompliance) / (h * h);
-      const float keep = 1.f - std::clamp(rope.maxCompression, 0.f, 1.f);
+      const float alpha = Alpha(rope, h);
+      const float keep = Keep(rope);
       const size_t m = c.idx.size();
       c.links[0].resize(m / 2);
       c.links[1].resize(m > 0 ? (m - 1) / 2 : 0);
@@ -467,6 +527,16 @@ struct RopeSolver::Impl {
       const size_t evens = (m + 1) / 2, odds = m / 2;
       c.odd = Scratch::Padded(evens + 1);
       c.p.resize(c.odd + Scratch::Padded(odds));
+    }
+  }
+
+  // This step's particles into the chains, and where the pins and attachments reach them.
+  void CopyIn() {
+    for (size_t ci = 0; ci < sc.used; ++ci) {
+      Scratch::Chain& c = sc.chains[ci];
+      const size_t m = c.idx.size();
+      // The tails are cleared every step: a particle gone non-finite leaves its mark there.
+      const size_t evens = (m + 1) / 2, odds = m / 2;
       for (auto* v : {&c.p.x, &c.p.y, &c.p.z, &c.p.px, &c.p.py, &c.p.pz, &c.p.w}) {
         std::fill(v->begin() + static_cast<std::ptrdiff_t>(evens),
                   v->begin() + static_cast<std::ptrdiff_t>(c.odd), 0.f);
