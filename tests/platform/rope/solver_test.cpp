@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cmath>
 
 #include "tests/platform/rope/rope_fixture.h"
@@ -339,6 +341,53 @@ TEST_P(ChainLength, EveryElementSettlesBackToItsRestLength) {
     EXPECT_NEAR(len / e.restLength, 1.f, 2e-3f);
   }
 }
+
+// The solver keeps what it made of a rope from step to step while the rope stays the same; a change
+// made between steps, once it has been running, is solved from the very next step.
+enum class Change { RestLengths, HeldParticle, Compliance };
+struct ChangeCase {
+  const char* name;
+  Change change;
+};
+class ChangeBetweenSteps : public RopeFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeBetweenSteps, TakesEffectAtTheNextStep) {
+  Lay(Vec3(0, 5, 0), Vec3(2, 5, 0));
+  PinEnds(MakeCollider("A", Vec3(0, 5, 0)), MakeCollider("B", Vec3(2, 5, 0)));
+  tw->StepSeconds(1);
+  const float before = rope->CalculateLength();
+  const int middle = rope->ParticlesInOrder()[10];
+  const Vec3 was = Pos(middle);
+  switch (GetParam().change) {
+    case Change::RestLengths:
+      for (int e = 0; e < static_cast<int>(rope->elements().size()); ++e)
+        rope->SetRestLength(e, rope->elements()[static_cast<size_t>(e)].restLength * 1.5f);
+      break;
+    case Change::HeldParticle: solver->invMasses()[static_cast<size_t>(middle)] = 0; break;
+    case Change::Compliance: rope->stretchCompliance = 1e-3f; break;
+  }
+  tw->Step();
+  const Vec3 next = Pos(middle);
+  tw->StepSeconds(1);
+  switch (GetParam().change) {
+    case Change::RestLengths:
+      // Pinned 2 m apart, the longer rope sags into a longer curve.
+      EXPECT_GT(rope->CalculateLength(), before * 1.3f);
+      EXPECT_LT(Pos(middle).y, was.y - 0.2f);
+      break;
+    case Change::HeldParticle:
+      EXPECT_EQ(next, was) << "held from the first step on";
+      EXPECT_EQ(Pos(middle), was);
+      break;
+    case Change::Compliance: EXPECT_GT(rope->CalculateLength(), before * 1.02f) << "a softer rope stretches"; break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeBetweenSteps,
+                         ::testing::Values(ChangeCase{"RestLengths", Change::RestLengths},
+                                           ChangeCase{"HeldParticle", Change::HeldParticle},
+                                           ChangeCase{"Compliance", Change::Compliance}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Counts, ChainLength,
                          ::testing::Values(ChainCase{1, 2.f}, ChainCase{2, 1.1f}, ChainCase{3, 0.6f},
