@@ -258,14 +258,25 @@ bool PhysicsWorld::Impl::HasListeners(const SceneObject* o) {
 void PhysicsWorld::Impl::CallHooks(SceneObject* o, const std::function<void(Component&)>& fn,
                                    const char* name) {
   if (!HasListeners(o)) return;
-  // A snapshot with liveness: a callback may add or destroy components, even the object.
-  std::vector<Component*> list;
-  std::vector<std::shared_ptr<detail::Life>> lives;
-  for (size_t i = 1; i < o->components().size(); ++i) {
-    list.push_back(o->components()[i].get());
-    lives.push_back(list.back()->life());
+  // A snapshot with liveness: a callback may add or destroy components, even the object. On the
+  // stack for a usual number of components: contacts are told every step.
+  constexpr size_t kInline = 16;
+  const size_t n = o->components().size() > 1 ? o->components().size() - 1 : 0;
+  Component* listInline[kInline];
+  std::shared_ptr<detail::Life> livesInline[kInline];
+  std::vector<Component*> listHeap;
+  std::vector<std::shared_ptr<detail::Life>> livesHeap;
+  if (n > kInline) {
+    listHeap.resize(n);
+    livesHeap.resize(n);
   }
-  for (size_t i = 0; i < list.size(); ++i) {
+  Component** list = n > kInline ? listHeap.data() : listInline;
+  std::shared_ptr<detail::Life>* lives = n > kInline ? livesHeap.data() : livesInline;
+  for (size_t i = 0; i < n; ++i) {
+    list[i] = o->components()[i + 1].get();
+    lives[i] = list[i]->life();
+  }
+  for (size_t i = 0; i < n; ++i) {
     if (!lives[i]->alive || !list[i]->isActiveAndEnabled() || list[i]->lifecycle().destroyed) continue;
     try {
       fn(*list[i]);

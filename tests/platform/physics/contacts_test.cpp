@@ -156,6 +156,25 @@ TEST_F(PhysicsTest, ALandingBoxRaisesCollisionEventsWithContactPoints) {
   EXPECT_EQ(floorLog->Count("CollisionExit:Box"), 1);
 }
 
+// Every listener on the object is told, however many components it carries (a few, or more than
+// are snapshotted on the stack).
+TEST_F(PhysicsTest, EveryListenerOnABodyHearsItsLandingWhateverItsComponentCount) {
+  Floor();
+  const int counts[] = {1, 3, 40};
+  for (int k = 0; k < 3; ++k) {
+    const int count = counts[k];
+    SCOPED_TRACE(count);
+    RigidBody* box = Box("Box" + std::to_string(count), {static_cast<float>(k) * 4 - 4, 2, 0});
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < count; ++i) logs.push_back(box->sceneObject()->AddComponent<ContactLog>());
+    tw.StepSeconds(2);
+    for (ContactLog* log : logs) {
+      EXPECT_EQ(log->Count("CollisionEnter:Floor"), 1);
+      EXPECT_GT(log->Count("CollisionStay:Floor"), 10);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, TheLayerMatrixDecidesWhichLayersMeet) {
   struct Case {
     bool ignored;
