@@ -87,9 +87,9 @@ void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
     d.receiveShadows = r->receiveShadows();
     d.unlit = r->sharedMaterial()->unlit();
     if (auto* f = r->GetComponent<MeshFilter>()) {
-      d.convex = f->_shape != PrimitiveShape::None && f->_shape != PrimitiveShape::Plane && f->_morphs.empty() &&
-                 f->sharedMesh().get() == m;
-      if (f->sharedMesh().get() == m) {
+      const bool shape = f->sharedMesh().get() == m;
+      d.convex = shape && f->_shape != PrimitiveShape::None && f->_shape != PrimitiveShape::Plane && f->_morphs.empty();
+      if (shape) {
         const Vec3 size = d.box.size();
         if (d.convex && std::max({size.x, size.y, size.z}) <= kCoarseUpTo)
           d.castMesh = f->coarseShape();
@@ -97,7 +97,7 @@ void AddSceneRenderers(World& world, const Camera*, DrawList& out) {
           d.castMesh = f->shadowCaster();
       }
     }
-    d.closed = d.convex || (d.castMesh ? d.castMesh : m)->closed();
+    d.closed = d.convex || d.caster()->closed();
     out.meshes.push_back(d);
   }
   for (SpriteRenderer* s : world.FindAll<SpriteRenderer>()) {

@@ -34,6 +34,8 @@ struct MeshDraw {
   // What casts its shadow in its place, inside its box (null: `mesh`): a small round shape's
   // version with fewer segments, or the filter's shadow caster.
   const Mesh* castMesh = nullptr;
+  // The mesh that casts its shadow.
+  const Mesh* caster() const { return castMesh ? castMesh : mesh; }
 };
 
 // A flat picture lying in its model's XZ plane (ground markings), `size` in world units.

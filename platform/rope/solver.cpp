@@ -252,7 +252,6 @@ struct RopeSolver::Scratch {
   // inverse masses and active particles make the same chains, which are then kept.
   struct Made {
     bool valid = false;
-    size_t used = 0;
     std::vector<const Rope*> ropes;
     std::vector<std::vector<RopeElement>> elements;
     std::vector<float> alpha, keep, w;
@@ -415,6 +414,8 @@ struct RopeSolver::Impl {
 
   static float Alpha(const Rope& rope, float h) { return std::max(0.f, rope.stretchCompliance) / (h * h); }
   static float Keep(const Rope& rope) { return 1.f - std::clamp(rope.maxCompression, 0.f, 1.f); }
+  // The same bits: a value worked out again the same way compares equal, NaN and -0 included.
+  static bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
   template <typename T>
   static bool Same(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
@@ -426,8 +427,8 @@ struct RopeSolver::Impl {
     for (size_t r = 0; r < s.ropes_.size(); ++r) {
       const Rope& rope = *s.ropes_[r];
       const float alpha = Alpha(rope, h), keep = Keep(rope);
-      if (m.ropes[r] != &rope || std::memcmp(&m.alpha[r], &alpha, sizeof alpha) != 0 ||
-          std::memcmp(&m.keep[r], &keep, sizeof keep) != 0 || !Same(m.elements[r], rope.elements()))
+      if (m.ropes[r] != &rope || !Same(m.alpha[r], alpha) || !Same(m.keep[r], keep) ||
+          !Same(m.elements[r], rope.elements()))
         return false;
     }
     return true;
@@ -449,7 +450,6 @@ struct RopeSolver::Impl {
     }
     m.w = w;
     m.active = s.active_;
-    m.used = sc.used;
     m.valid = true;
   }
 
@@ -475,8 +475,7 @@ struct RopeSolver::Impl {
       c.links[0].resize(m / 2);
       c.links[1].resize(m > 0 ? (m - 1) / 2 : 0);
       c.links[0].keep = c.links[1].keep = keep;
-      auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-      const bool sameAlpha[2] = {same(c.links[0].alpha, alpha), same(c.links[1].alpha, alpha)};
+      const bool sameAlpha[2] = {Same(c.links[0].alpha, alpha), Same(c.links[1].alpha, alpha)};
       c.links[0].alpha = c.links[1].alpha = alpha;
       for (size_t e = 0; e < els.size(); ++e) {
         Scratch::Links& l = c.links[e & 1];
@@ -484,7 +483,7 @@ struct RopeSolver::Impl {
         const float wa = w[static_cast<size_t>(els[e].particle1)],
                     wb = w[static_cast<size_t>(els[e].particle2)];
         const float rest = els[e].restLength;
-        if (!sameAlpha[e & 1] || !same(l.wA[j], wa) || !same(l.wB[j], wb)) {
+        if (!sameAlpha[e & 1] || !Same(l.wA[j], wa) || !Same(l.wB[j], wb)) {
           const float wsum = wa + wb;
           const bool on = wsum > 0;
           l.kA[j] = on ? wa / (wsum + alpha) : 0.f;
@@ -492,7 +491,7 @@ struct RopeSolver::Impl {
           l.wA[j] = wa;
           l.wB[j] = wb;
         }
-        if (!same(l.rest[j], rest)) {
+        if (!Same(l.rest[j], rest)) {
           l.rest[j] = rest;
           l.invRest[j] = rest > 0 ? 1.f / rest : 0.f;
         }

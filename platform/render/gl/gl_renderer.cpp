@@ -712,7 +712,7 @@ void GLRenderer::DrawMeshes(std::vector<const MeshDraw*>& items, bool lit, bool 
   }
   I.UploadInstances();
   // Casting a shadow, a mesh draws what casts it in its place.
-  auto drawn = [lit](const MeshDraw* d) { return !lit && d->castMesh ? d->castMesh : d->mesh; };
+  auto drawn = [lit](const MeshDraw* d) { return lit ? d->mesh : d->caster(); };
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
     while (j < items.size() && drawn(items[j]) == drawn(items[i]) && flags(items[j]) == flags(items[i])) ++j;
@@ -1000,9 +1000,8 @@ void GLRenderer::ShadowPass(const DrawList& list, const Camera& cam, const Light
     ShadowCaster c;
     c.id = m->objectId;
     // The map shows what the caster was drawn with.
-    const Mesh* cast = m->castMesh ? m->castMesh : m->mesh;
-    c.meshId = cast->instanceId();
-    c.version = cast->version();
+    c.meshId = m->caster()->instanceId();
+    c.version = m->caster()->version();
     c.model = m->model;
     c.rect = rectOf(m->box);
     drawn.push_back(c);
