@@ -23,13 +23,20 @@ namespace {
 // Half sizes of the boxes searched for the nearest point of the mesh, growing.
 constexpr float kSearch[][3] = {{1, 2, 1}, {5, 10, 5}, {50, 100, 50}, {500, 1000, 500}};
 constexpr int kMaxPath = 256;
-// The crowd's avoidance settings slots our agents use: slot i refines its velocity samples in
-// kPasses[i] passes. Every sample is tested against every neighbour, so an agent with more
-// neighbours gets fewer passes (kSlotFor), which keeps its sampling's cost about the same however
-// dense the crowd; in a tight group the finest passes only pick between nearly equal velocities.
+// The crowd's avoidance settings slot i refines an agent's velocity samples in i + 1 passes. Every
+// sample is tested against every neighbour, so an agent with more neighbours gets fewer passes
+// (kPassesFor), which keeps its sampling's cost about the same however many it has; in a tight
+// group the finest passes only pick between nearly equal velocities.
 constexpr int kAvoidance = 0;
-constexpr int kPasses[] = {5, 3, 2};
-constexpr int kSlotFor[DT_CROWDAGENT_MAX_NEIGHBOURS + 1] = {0, 0, 0, 1, 2, 2, 2};
+constexpr int kMostPasses = 5;
+constexpr int kPassesFor[DT_CROWDAGENT_MAX_NEIGHBOURS + 1] = {5, 5, 5, 3, 2, 2, 2};
+// Passes shared by all the agents avoiding in one frame. The number of agents on a collision
+// course grows with the square of a crowd's density; past this budget (twenty agents at full
+// passes, more than a level's guards ever are) each gets its share of it and at least one pass,
+// so a packed crowd's sampling grows with its size rather than with its square. A coarse pass
+// still picks a velocity that keeps clear of every neighbour, only less exactly: twenty agents
+// jammed at goals closer than their width untangle with full passes but not all with four.
+constexpr int kPassBudget = 100;
 // The look for a shortcut along the path (a ray cast) runs every this many frames per agent,
 // staggered over the agents; a shortcut found a few frames late costs nothing one can see.
 constexpr int kShortcutEvery = 4;
@@ -259,8 +266,8 @@ bool NavWorld::Build() {
   dtObstacleAvoidanceParams avoid = *impl_->crowd->getObstacleAvoidanceParams(kAvoidance);
   avoid.adaptiveDivs = 7;
   avoid.adaptiveRings = 2;
-  for (int slot = 0; slot < static_cast<int>(std::size(kPasses)); ++slot) {
-    avoid.adaptiveDepth = static_cast<unsigned char>(kPasses[slot]);
+  for (int slot = 0; slot < kMostPasses; ++slot) {
+    avoid.adaptiveDepth = static_cast<unsigned char>(slot + 1);
     impl_->crowd->setObstacleAvoidanceParams(kAvoidance + slot, &avoid);
   }
   impl_->filter.setIncludeFlags(1);
@@ -442,15 +449,25 @@ void NavWorld::Update(float dt) {
   // near. The crowd finds neighbours every frame whatever the flags, so one that comes in range
   // is avoided from the next frame on, a few centimetres later.
   ++impl_->frame;
+  int avoiding = 0;
   for (NavAgent* a : agents_) {
     if (a->crowdIndex < 0) continue;
     dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
     unsigned char flags = ag->params.updateFlags & ~(DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS);
-    if (OnCollisionCourse(*impl_->crowd, *ag)) flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-    ag->params.obstacleAvoidanceType = static_cast<unsigned char>(kAvoidance + kSlotFor[ag->nneis]);
+    if (OnCollisionCourse(*impl_->crowd, *ag)) {
+      flags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      ++avoiding;
+    }
     if ((impl_->frame + static_cast<uint32_t>(a->crowdIndex)) % kShortcutEvery == 0)
       flags |= DT_CROWD_OPTIMIZE_VIS;
     ag->params.updateFlags = flags;
+  }
+  const int share = std::max(1, kPassBudget / std::max(avoiding, 1));
+  for (NavAgent* a : agents_) {
+    if (a->crowdIndex < 0) continue;
+    dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex);
+    const int passes = std::min(kPassesFor[ag->nneis], share);
+    ag->params.obstacleAvoidanceType = static_cast<unsigned char>(kAvoidance + passes - 1);
   }
   if (dt > 0) impl_->crowd->update(dt, nullptr);
   for (NavAgent* a : agents_) {

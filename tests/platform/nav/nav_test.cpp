@@ -283,9 +283,20 @@ TEST_F(NavTest, AgentsWhoseWaysMeetSteerRoundEachOther) {
 }
 
 // A crowd packed onto one floor, each agent walking on to a new point whenever it gets to one:
-// over a long walk they steer round each other instead of shoving through (without steering,
-// about three pairs of the 24 touch at any moment), and none is left standing for good.
-TEST_F(NavTest, ACrowdWalkingThroughItselfKeepsApart) {
+// over a long walk they steer round each other instead of shoving through, and none is left
+// standing for good. Without steering about three pairs of 24 touch at any moment, and fourteen
+// of 48. Both crowds have more agents on a collision course than the frame's avoidance budget
+// gives full passes, the packed one mostly, so many steer with coarser samples.
+struct CrowdCase {
+  const char* what;
+  int agents;
+  float touchingPerFrame;  // pairs touching at a time, on average, at most
+};
+
+class CrowdTest : public NavTest, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdTest, ACrowdWalkingThroughItselfKeepsApart) {
+  const CrowdCase& c = GetParam();
   Level(false);
   uint32_t seed = 7;
   auto point = [&] {
@@ -298,8 +309,11 @@ TEST_F(NavTest, ACrowdWalkingThroughItselfKeepsApart) {
   };
   std::vector<NavAgent*> agents;
   std::vector<int> goals;
-  for (int i = 0; i < 24; ++i) {
-    NavAgent* a = Agent({-7.5f + (i % 6) * 3, 0, -7.5f + (i / 6) * 5}, "Agent" + std::to_string(i));
+  const int rows = (c.agents + 5) / 6;
+  for (int i = 0; i < c.agents; ++i) {
+    const float row = static_cast<float>(i / 6) * 15.f / static_cast<float>(rows - 1);
+    const Vec3 at(-7.5f + static_cast<float>(i % 6) * 3, 0, -7.5f + row);
+    NavAgent* a = Agent(at, "Agent" + std::to_string(i));
     a->setStoppingDistance(0.3f);
     a->SetDestination(point());
     agents.push_back(a);
@@ -324,8 +338,12 @@ TEST_F(NavTest, ACrowdWalkingThroughItselfKeepsApart) {
     }
   }
   EXPECT_GT(touching, 0) << "the floor is crowded enough for agents to meet";
-  EXPECT_LT(touching, kFrames) << "on average under one pair touching at a time";
+  EXPECT_LT(static_cast<double>(touching), c.touchingPerFrame * kFrames);
   for (size_t i = 0; i < agents.size(); ++i) EXPECT_GE(goals[i], 3) << "agent " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Crowds, CrowdTest,
+                         ::testing::Values(CrowdCase{"Crowd", 24, 1.f}, CrowdCase{"PackedCrowd", 48, 2.f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
