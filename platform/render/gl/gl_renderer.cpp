@@ -789,10 +789,6 @@ void GLRenderer::Draw(const DrawList& list, const Camera* cam, int width, int he
   DebugDraw::Clear();
 }
 
-namespace {
-
-}  // namespace
-
 // The shadow map: the square of `_shadowDistance` around where the camera looks, cut down to
 // the part of it the camera sees (same texel grid and size, fewer texels to fill and clear),
 // and drawn again only when that part or a caster in it changed.
