@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "platform/core/log.h"
 #include "platform/rope/attachment.h"
@@ -416,8 +417,11 @@ struct RopeSolver::Impl {
   static float Keep(const Rope& rope) { return 1.f - std::clamp(rope.maxCompression, 0.f, 1.f); }
   // The same bits: a value worked out again the same way compares equal, NaN and -0 included.
   static bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+  // Elements are compared as bytes: a field that brought padding would compare its garbage.
+  static_assert(sizeof(RopeElement) == 2 * sizeof(int) + sizeof(float));
   template <typename T>
   static bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
   }
 
