@@ -13,6 +13,10 @@
 namespace platform {
 
 namespace {
+// The filter's meshes this link makes, known again by name on later frames.
+constexpr const char* kTubeName = "RopeTube";
+constexpr const char* kShadowName = "RopeShadow";
+
 // The mesh keeps the rings' colours opaque.
 bool SameColors(const std::vector<Color>& drawn, const std::vector<Color>& rings) {
   if (drawn.size() != rings.size()) return false;
@@ -26,7 +30,7 @@ bool SameColors(const std::vector<Color>& drawn, const std::vector<Color>& rings
 // the same, so the shadow map keeps what it drew.
 void CastFromRibbon(RopeMeshRenderer& r) {
   auto* filter = r.GetComponent<MeshFilter>();
-  if (!filter || !filter->sharedMesh() || filter->sharedMesh()->name() != "RopeTube") return;
+  if (!filter || !filter->sharedMesh() || filter->sharedMesh()->name() != kTubeName) return;
   const Light* sun = Light::main();
   if (!sun || !sun->_shadows) return;
   const Vec3 towards = Vec3(r.transform()->worldToLocalMatrix() * Vec4(-sun->direction(), 0));
@@ -36,8 +40,8 @@ void CastFromRibbon(RopeMeshRenderer& r) {
     return;
   }
   Mesh* mesh = filter->shadowCaster();
-  if (!mesh || mesh->name() != "RopeShadow") {
-    filter->setShadowCaster(std::make_shared<Mesh>("RopeShadow"));
+  if (!mesh || mesh->name() != kShadowName) {
+    filter->setShadowCaster(std::make_shared<Mesh>(kShadowName));
     mesh = filter->shadowCaster();
   }
   if (mesh->vertices() == ribbon.vertices && mesh->triangles() == ribbon.indices) return;
@@ -60,8 +64,8 @@ void LinkRopeToRenderer() {
     if (!filter) filter = o->AddComponent<MeshFilter>();
     if (!drawer) drawer = o->AddComponent<MeshRenderer>();
     if (!drawer->enabled()) drawer->setEnabled(true);
-    if (!filter->sharedMesh() || filter->sharedMesh()->name() != "RopeTube")
-      filter->setMesh(std::make_shared<Mesh>("RopeTube"));
+    if (!filter->sharedMesh() || filter->sharedMesh()->name() != kTubeName)
+      filter->setMesh(std::make_shared<Mesh>(kTubeName));
     Mesh& mesh = *filter->sharedMesh();
     // A rope at rest gives the same tube frame after frame: keep the mesh (and its version, so
     // nothing downstream, the shadow map included, is redone).
