@@ -62,6 +62,13 @@ double ProcessCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// CPU time of the calling thread alone, in ms.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct DrawnMain {
   std::unique_ptr<Window> window;
   std::unique_ptr<GLRenderer> renderer;
@@ -138,17 +145,20 @@ void BM_MainFrameShadowsShare(benchmark::State& state) {
     state.SkipWithError("no light");
     return;
   }
-  double ms[2] = {0, 0};
+  double ms[2] = {0, 0}, mainCpu[2] = {0, 0}, allCpu[2] = {0, 0};
   int64_t frames[2] = {0, 0}, frame = 0;
   for (auto _ : state) {
     const int on = static_cast<int>((frame / kTurn) % 2 == 0);
     sun->_shadows = on != 0;
+    const double c0 = ThreadCpuMs(), a0 = ProcessCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     m.world->Step(1.f / 60.f);
     m.renderer->Render(*m.world, kWidth, kHeight);
     glFinish();
     const auto t1 = std::chrono::steady_clock::now();
     if (frame % kTurn >= kSettle) {
+      mainCpu[on] += ThreadCpuMs() - c0;
+      allCpu[on] += ProcessCpuMs() - a0;
       ms[on] += std::chrono::duration<double, std::milli>(t1 - t0).count();
       ++frames[on];
     }
@@ -159,6 +169,10 @@ void BM_MainFrameShadowsShare(benchmark::State& state) {
   state.counters["on_ms"] = onMs;
   state.counters["off_ms"] = off;
   state.counters["off_on"] = off / onMs;
+  state.counters["main_cpu_on"] = mainCpu[1] / static_cast<double>(frames[1]);
+  state.counters["main_cpu_off"] = mainCpu[0] / static_cast<double>(frames[0]);
+  state.counters["all_cpu_on"] = allCpu[1] / static_cast<double>(frames[1]);
+  state.counters["all_cpu_off"] = allCpu[0] / static_cast<double>(frames[0]);
 }
 BENCHMARK(BM_MainFrameShadowsShare)->Iterations(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -28,6 +28,12 @@ constexpr int kShadowSize = 2048;
 constexpr size_t kMaxTops = 200;
 // Tops smaller than this (m²) look the map up with the rest of their box.
 constexpr float kMinTopArea = 0.25f;
+// A flattened shadow is drawn once for each of at most this many rectangles of a plane that it
+// can show on; past them, once over a rectangle around them all.
+constexpr size_t kMaxPieces = 4;
+// The plane's area (m²) that covers must hide of a flattened shadow's reach for it to be drawn
+// in pieces.
+constexpr float kMinCoveredArea = 1.f;
 
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
@@ -376,6 +382,30 @@ struct GLRenderer::Impl {
     }
     rect = Vec4(lo.x, lo.z, hi.x, hi.z);
     return corners == 15 && hi.x > lo.x && hi.z > lo.z;
+  }
+  // A convex mesh with a vertex at each of its box's eight corners is that box: solid, it hides
+  // whatever lies inside it from an eye outside.
+  static bool FillsBox(const MeshDraw& d) {
+    const auto& v = d.mesh->vertices();
+    if (!d.convex || d.transparent || v.size() > 64) return false;
+    const Vec3 lo = d.box.min(), hi = d.box.max();
+    if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) return false;
+    const float tol = 1e-4f + 1e-4f * glm::length(d.box.size());
+    int corners = 0;
+    for (const Vec3& p : v) {
+      const Vec3 w = Vec3(d.model * Vec4(p, 1));
+      int bit = 0;
+      bool corner = true;
+      for (int a = 0; a < 3 && corner; ++a) {
+        if (std::fabs(w[a] - hi[a]) <= tol) {
+          bit |= 1 << a;
+        } else if (std::fabs(w[a] - lo[a]) > tol) {
+          corner = false;
+        }
+      }
+      if (corner) corners |= 1 << bit;
+    }
+    return corners == 255;
   }
   bool regionPass = false;
   // Meshes whose every triangle has one normal at its three corners (boxes): their light is
@@ -1192,6 +1222,22 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     heights.push_back(y);
     return static_cast<GLint>(heights.size());
   };
+  // Solid boxes that a plane runs through (a house on the ground, the pavement beside it) hide
+  // the plane inside their foot from an eye outside them: a flattened shadow is kept to the
+  // part of its reach that none of them covers, which a software GL would otherwise shade for
+  // the depth test to throw away.
+  struct Cover {
+    float y0, y1;
+    Vec4 rect;
+  };
+  std::vector<Cover> covers;
+  for (const MeshDraw& m : list.meshes) {
+    if (!Impl::FillsBox(m)) continue;
+    const Vec3 lo = m.box.min(), hi = m.box.max();
+    if (glm::all(glm::greaterThan(I.eye, lo)) && glm::all(glm::lessThan(I.eye, hi))) continue;
+    covers.push_back({lo.y, hi.y, Vec4(lo.x, lo.z, hi.x, hi.z)});
+  }
+  std::vector<Vec4> hidden, pieces, rest;
   for (size_t k = 0; k < planes.size() + I.tops.size(); ++k) {
     const bool ground = k < planes.size();
     const float y = ground ? planes[k] : I.tops[k - planes.size()].y;
@@ -1214,6 +1260,56 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     glUniform1f(I.planarY, y);
     glUniform1f(I.planarClipY, y + lift);
     glStencilFunc(GL_NOTEQUAL, stencil, 0xff);
+    const Vec4 planeRect = ground ? everywhere : I.tops[k - planes.size()].rect;
+    hidden.clear();
+    for (const Cover& c : covers)
+      if (c.y0 <= y + 1e-4f && c.y1 > y + 1e-3f) hidden.push_back(c.rect);
+    // Where on the plane a caster's shadow can show: its box and the box moved along the light
+    // down to the plane, cut to the plane's rectangle, less the covers, in `pieces` (a few
+    // rectangles, or one around them all). False: nowhere.
+    auto shows = [&](const MeshDraw& m) {
+      const Vec3 lo = m.box.min(), hi = m.box.max();
+      const Vec2 s = Vec2(I.lightDir.x, I.lightDir.z) * ((hi.y - y) / -I.lightDir.y);
+      const Vec4 e(std::max(std::min(lo.x, lo.x + s.x), planeRect.x), std::max(std::min(lo.z, lo.z + s.y), planeRect.y),
+                   std::min(std::max(hi.x, hi.x + s.x), planeRect.z), std::min(std::max(hi.z, hi.z + s.y), planeRect.w));
+      if (e.x >= e.z || e.y >= e.w) return false;
+      pieces.assign(1, e);
+      for (const Vec4& c : hidden) {
+        rest.clear();
+        for (const Vec4& a : pieces) {
+          if (c.x >= a.z || c.z <= a.x || c.y >= a.w || c.w <= a.y) {
+            rest.push_back(a);
+            continue;
+          }
+          const float x0 = std::max(a.x, c.x), x1 = std::min(a.z, c.z);
+          if (c.x > a.x) rest.emplace_back(a.x, a.y, c.x, a.w);
+          if (c.z < a.z) rest.emplace_back(c.z, a.y, a.z, a.w);
+          if (c.y > a.y) rest.emplace_back(x0, a.y, x1, c.y);
+          if (c.w < a.w) rest.emplace_back(x0, c.w, x1, a.w);
+        }
+        pieces.swap(rest);
+        // Cut up past use, the pieces go together in one rectangle below.
+        if (pieces.empty() || pieces.size() > 8 * kMaxPieces) break;
+      }
+      if (pieces.empty()) return false;
+      // A call for each piece pays only where the covers hide much of the reach.
+      float left = 0;
+      for (const Vec4& p : pieces) left += (p.z - p.x) * (p.w - p.y);
+      const float covered = (e.z - e.x) * (e.w - e.y) - left;
+      if (covered < std::max(kMinCoveredArea, left)) {
+        pieces.assign(1, planeRect);
+        return true;
+      }
+      if (pieces.size() > kMaxPieces) {
+        Vec4 all = pieces[0];
+        for (const Vec4& p : pieces)
+          all = Vec4(std::min(all.x, p.x), std::min(all.y, p.y), std::max(all.z, p.z), std::max(all.w, p.w));
+        pieces.assign(1, all);
+      }
+      // Nothing covered: the plane's own rectangle keeps it in one call with the others.
+      if (pieces.size() == 1 && pieces[0] == e) pieces[0] = planeRect;
+      return true;
+    };
     // A closed caster's faces towards the light alone cover its shadow (every ray it stops enters
     // it through one), a convex one's once (flattened, they face the camera above the plane): the
     // ones away from it would only fill the same pixels again, for the stencil to turn down (the
@@ -1222,25 +1318,40 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
     // cuts it: of a caster standing on the plane (a house, a machine), that is the ground under
     // it, which nothing sees, and most of what the faces towards the light would fill. Those go
     // without the bias band: wider than the band's reach along the light, their shadow outside
-    // their foot is the same either way.
-    std::vector<const MeshDraw*> closed, standing, other;
+    // their foot is the same either way. Each caster goes with the rectangles it is kept to.
+    std::vector<std::pair<const MeshDraw*, Vec4>> closed, standing, other;
     for (const MeshDraw* m : casters) {
       // Wholly within the bias band above the plane (a thing lying flat on it), a caster is clipped
       // away to the last triangle.
       if (m->box.max().y <= y + lift) continue;
+      if (!shows(*m)) continue;
       const bool stands = m->convex && m->box.min().y <= y + 1e-2f &&
                           std::min(m->box.size().x, m->box.size().z) >= lift * reach;
-      (stands ? standing : m->closed ? closed : other).push_back(m);
+      for (const Vec4& rect : pieces) (stands ? standing : m->closed ? closed : other).emplace_back(m, rect);
     }
+    // Those kept to the plane's rectangle in shared calls, then the others one by one.
+    auto draw = [&](const std::vector<std::pair<const MeshDraw*, Vec4>>& items) {
+      std::vector<const MeshDraw*> shared, one(1);
+      for (const auto& [m, rect] : items)
+        if (rect == planeRect) shared.push_back(m);
+      DrawMeshes(shared, false);
+      for (const auto& [m, rect] : items) {
+        if (rect == planeRect) continue;
+        glUniform4fv(I.planarRect, 1, &rect[0]);
+        one[0] = m;
+        DrawMeshes(one, false);
+      }
+      glUniform4fv(I.planarRect, 1, &planeRect[0]);
+    };
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    DrawMeshes(closed, false);
+    draw(closed);
     glUniform1f(I.planarClipY, y + 1e-3f);
     glCullFace(GL_FRONT);
-    DrawMeshes(standing, false);
+    draw(standing);
     glUniform1f(I.planarClipY, y + lift);
     glDisable(GL_CULL_FACE);
-    DrawMeshes(other, false);
+    draw(other);
   }
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -430,4 +430,42 @@ TEST_F(PassesPicture, APavementUnderAHouseIsShadedUpToTheWallWhoseFootKeepsItsSh
   for (int i = 2; i < 5; ++i) EXPECT_NEAR(Brightness(AtWorld(points[i])), off[i], 2) << "the wall at y " << points[i].y;
 }
 
+// A house with a pavement along its shady side, shorter than the house, and the sun
+// low enough for the house's shadow to reach past the pavement: the shadow shows on the pavement,
+// on the road beyond its kerb and on the ground past its end, as far as it reaches and no
+// further, though the ground under the pavement and the house hides most of what it covers.
+TEST_F(PassesPicture, AHousesShadowShowsWhereverThePavementBesideItLeavesTheGroundOpen) {
+  auto* sun = ShadowingSun();
+  auto* cam = tw->world().FindByName("Camera");
+  cam->transform()->setPosition({5, 5, 0});
+  cam->transform()->setEulerAngles({40, -90, 0});
+  Ground();
+  Box("House", {-2.5f, 1.5f, 0}, {3, 3, 6});
+  // From under the house to 1.6 m out, 4 m of the house's 6.
+  Box("Pavement", {-0.4f, 0.1f, -1}, {2, 0.2f, 4});
+  tw->Step();
+  // The shadow ends 3 / tan 40° past the wall, at x = 2.58 on the ground.
+  const struct {
+    Vec3 at;
+    bool shaded;
+    const char* what;
+  } cases[] = {{{0.f, 0.2f, -1}, true, "the pavement"},      {{1.5f, 0, -1}, true, "the road past the kerb"},
+               {{0.f, 0, 2.3f}, true, "the ground past the pavement's end"},
+               {{3.5f, 0, -1}, false, "the road past the shadow"}, {{3.5f, 0, 2.3f}, false, "the ground past the shadow"}};
+  sun->GetComponent<Light>()->_shadows = false;
+  Draw();
+  std::vector<int> off;
+  for (const auto& c : cases) off.push_back(Brightness(AtWorld(c.at)));
+  sun->GetComponent<Light>()->_shadows = true;
+  Draw();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int on = Brightness(AtWorld(cases[i].at));
+    if (cases[i].shaded) {
+      EXPECT_LT(on + 60, off[i]) << cases[i].what;
+    } else {
+      EXPECT_NEAR(on, off[i], 2) << cases[i].what;
+    }
+  }
+}
+
 }  // namespace
