@@ -527,8 +527,12 @@ struct RopeSolver::Impl {
       Scratch::Chain& c = sc.chains[ci];
       const size_t m = c.idx.size();
       // Each part has room for the colour loops' padded tails, which read there and add nothing.
+      // The odd part starts a whole padded width past the even part's tail: the odd colour's ends
+      // are the even slots from 1 on, over a padded run, and the loops take each colour's two ends
+      // for arrays that do not overlap (sixteen lanes at once, the last lane of that run would be
+      // the first odd slot, and its correction lost).
       const size_t evens = (m + 1) / 2, odds = m / 2;
-      c.odd = Scratch::Padded(evens + 1);
+      c.odd = Scratch::Padded(evens) + Scratch::Padded(1);
       c.p.resize(c.odd + Scratch::Padded(odds));
     }
   }
