@@ -367,29 +367,12 @@ struct GLRenderer::Impl {
   std::vector<Top> tops;
   // The box's top face when it is all of the top of its world box (a convex mesh with the
   // box's four upper corners among its vertices), in `rect`.
-  static bool LevelTop(const MeshDraw& d, Vec4& rect) {
+  // The corners of its box that a small convex opaque mesh has a vertex at, a bit each (bit
+  // x + 2y + 4z, 1 at the box's max on that axis); 0 for any other mesh.
+  static int BoxCorners(const MeshDraw& d) {
     const auto& v = d.mesh->vertices();
-    if (!d.convex || d.transparent || d.unlit || v.size() > 64) return false;
+    if (!d.convex || d.transparent || v.size() > 64) return 0;
     const Vec3 lo = d.box.min(), hi = d.box.max();
-    const float tol = 1e-4f + 1e-4f * glm::length(d.box.size());
-    int corners = 0;
-    for (const Vec3& p : v) {
-      const Vec3 w = Vec3(d.model * Vec4(p, 1));
-      if (std::fabs(w.y - hi.y) > tol) continue;
-      const bool x0 = std::fabs(w.x - lo.x) <= tol, x1 = std::fabs(w.x - hi.x) <= tol;
-      const bool z0 = std::fabs(w.z - lo.z) <= tol, z1 = std::fabs(w.z - hi.z) <= tol;
-      if ((x0 || x1) && (z0 || z1)) corners |= 1 << ((x1 ? 1 : 0) + (z1 ? 2 : 0));
-    }
-    rect = Vec4(lo.x, lo.z, hi.x, hi.z);
-    return corners == 15 && hi.x > lo.x && hi.z > lo.z;
-  }
-  // A convex mesh with a vertex at each of its box's eight corners is that box: solid, it hides
-  // whatever lies inside it from an eye outside.
-  static bool FillsBox(const MeshDraw& d) {
-    const auto& v = d.mesh->vertices();
-    if (!d.convex || d.transparent || v.size() > 64) return false;
-    const Vec3 lo = d.box.min(), hi = d.box.max();
-    if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) return false;
     const float tol = 1e-4f + 1e-4f * glm::length(d.box.size());
     int corners = 0;
     for (const Vec3& p : v) {
@@ -405,7 +388,20 @@ struct GLRenderer::Impl {
       }
       if (corner) corners |= 1 << bit;
     }
-    return corners == 255;
+    return corners;
+  }
+  // A lit convex mesh with its box's four top corners has that whole rectangle for a level top.
+  static bool LevelTop(const MeshDraw& d, Vec4& rect) {
+    constexpr int kTop = 0b11001100;  // the corners at the box's max y
+    const Vec3 lo = d.box.min(), hi = d.box.max();
+    rect = Vec4(lo.x, lo.z, hi.x, hi.z);
+    return !d.unlit && hi.x > lo.x && hi.z > lo.z && (BoxCorners(d) & kTop) == kTop;
+  }
+  // A convex mesh with a vertex at each of its box's eight corners is that box: solid, it hides
+  // whatever lies inside it from an eye outside.
+  static bool FillsBox(const MeshDraw& d) {
+    const Vec3 lo = d.box.min(), hi = d.box.max();
+    return hi.x > lo.x && hi.y > lo.y && hi.z > lo.z && BoxCorners(d) == 255;
   }
   bool regionPass = false;
   // Meshes whose every triangle has one normal at its three corners (boxes): their light is
@@ -1296,6 +1292,7 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
       float left = 0;
       for (const Vec4& p : pieces) left += (p.z - p.x) * (p.w - p.y);
       const float covered = (e.z - e.x) * (e.w - e.y) - left;
+      // Little covered (or nothing): the plane's own rectangle keeps it in one call with the others.
       if (covered < std::max(kMinCoveredArea, left)) {
         pieces.assign(1, planeRect);
         return true;
@@ -1306,8 +1303,6 @@ void GLRenderer::PlanarShadowPass(const DrawList& list, const Light& light) {
           all = Vec4(std::min(all.x, p.x), std::min(all.y, p.y), std::max(all.z, p.z), std::max(all.w, p.w));
         pieces.assign(1, all);
       }
-      // Nothing covered: the plane's own rectangle keeps it in one call with the others.
-      if (pieces.size() == 1 && pieces[0] == e) pieces[0] = planeRect;
       return true;
     };
     // A closed caster's faces towards the light alone cover its shadow (every ray it stops enters
