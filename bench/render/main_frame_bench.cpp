@@ -54,18 +54,12 @@ std::unique_ptr<World> LoadMain(int width = 540, int height = 960) {
   return world;
 }
 
-// CPU time of every thread of the process (the software GL's rasteriser threads included), in ms:
-// on a machine shared with other work, a steadier measure than the wall clock.
-double ProcessCpuMs() {
+// CPU time of a clock, in ms: every thread of the process (the software GL's rasteriser threads
+// included), on a machine shared with other work a steadier measure than the wall clock; or the
+// calling thread alone.
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
-// CPU time of the calling thread alone, in ms.
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
@@ -107,7 +101,7 @@ void BM_MainFrameDrawn(benchmark::State& state) {
   m.renderer->Render(*m.world, width, height);
   glFinish();
   int64_t reused = 0, patched = 0;
-  const double cpu0 = ProcessCpuMs();
+  const double cpu0 = CpuMs();
   for (auto _ : state) {
     m.world->Step(1.f / 60.f);
     m.renderer->Render(*m.world, width, height);
@@ -115,7 +109,7 @@ void BM_MainFrameDrawn(benchmark::State& state) {
     reused += m.renderer->stats().shadowMapsReused;
     patched += m.renderer->stats().shadowMapsPatched;
   }
-  state.counters["all_threads_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["all_threads_cpu_ms"] = (CpuMs() - cpu0) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["meshes"] = m.renderer->stats().meshes;
   state.counters["casters"] = m.renderer->stats().shadowCasters;
   state.counters["see_through"] = m.renderer->stats().transparent + m.renderer->stats().sprites;
@@ -150,15 +144,15 @@ void BM_MainFrameShadowsShare(benchmark::State& state) {
   for (auto _ : state) {
     const int on = static_cast<int>((frame / kTurn) % 2 == 0);
     sun->_shadows = on != 0;
-    const double c0 = ThreadCpuMs(), a0 = ProcessCpuMs();
+    const double c0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), a0 = CpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     m.world->Step(1.f / 60.f);
     m.renderer->Render(*m.world, kWidth, kHeight);
     glFinish();
     const auto t1 = std::chrono::steady_clock::now();
     if (frame % kTurn >= kSettle) {
-      mainCpu[on] += ThreadCpuMs() - c0;
-      allCpu[on] += ProcessCpuMs() - a0;
+      mainCpu[on] += CpuMs(CLOCK_THREAD_CPUTIME_ID) - c0;
+      allCpu[on] += CpuMs() - a0;
       ms[on] += std::chrono::duration<double, std::milli>(t1 - t0).count();
       ++frames[on];
     }
